@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/layer.h"
+
+#include <QList>
+#include <QString>
+#include <QVector>
+
+#include <cfloat>
+#include <climits>
+
+// Time series over a common time axis. drawOrder points into layers: QList keeps a record of
+// this size in its own heap node, so the addresses stay valid until layers is modified or
+// detached.
+struct DataSet
+{
+    int count = 0;
+    QString source;
+    QList<Layer> layers;
+    QList<Layer *> drawOrder;
+    QVector<float> totals;
+    int minFirstIndex = INT_MAX;
+    int maxFirstIndex = INT_MIN;
+    float minVolatility = FLT_MAX;
+    float maxVolatility = FLT_MIN;
+    float minSum = FLT_MAX;
+    float maxSum = FLT_MIN;
+
+    void resetDrawOrder();
+    void computeTotals(double &xStep, double &yScale);
+    void computeStatistics();
+};

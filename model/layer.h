@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QPointF>
+#include <QString>
+#include <QVector>
+
+// One time series with the attributes derived from its values and the geometry and colour
+// that the redraw pipeline gives it.
+struct Layer
+{
+    QString name;
+    QVector<float> values;
+    QColor color;
+    QPainterPath path;
+    QPointF labelPos;
+    int firstIndex = 0;
+    int lastIndex = 0;
+    float volatility = 0.0f;
+    float sum = 0.0f;
+    float maxValue = 0.0f;
+    int maxIndex = -1;
+    int index = 0;
+};
