@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/dataset.h"
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QVector>
+
+class GraphColorizer;
+class GraphLayouter;
+class GraphSorter;
+class QBrush;
+class QGraphicsItem;
+class QImage;
+
+// Holds the user's drawing options and rebuilds every item from a data set on each redraw.
+class GraphScene : public QGraphicsScene
+{
+    Q_OBJECT
+
+public:
+    explicit GraphScene(QObject *parent = nullptr);
+    ~GraphScene() override;
+
+    void redraw(DataSet &data);
+
+    QVector<GraphLayouter *> layouters() const;
+    QVector<GraphSorter *> sorters() const;
+
+    void setLayouter(GraphLayouter *layouter);
+    void setSorter(GraphSorter *sorter);
+    void setInterpolation(int interpolation);
+    void setSortAttribute(int attribute);
+    void setColoring(int coloring);
+    void setLabeling(bool on);
+    void setTwoDColoring(bool on);
+    void setColors(const QColor &begin, const QColor &end);
+
+    QImage renderToImage(int width, int height, bool keepAspect);
+
+    static QString layerDetails(const Layer &layer);
+    // Takes an amount already truncated toward zero; wide enough for any float.
+    static QString formatValue(double v);
+
+signals:
+    void redrawRequired();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+
+private slots:
+    void onSelectionChanged();
+
+private:
+    void addLabel(Layer &layer, const QPainterPath &outline, const QPointF &anchor,
+                  const QBrush &brush);
+
+    bool labeling = true;
+    DataSet drawnData;
+    QVector<GraphLayouter *> allLayouters;
+    QVector<GraphSorter *> allSorters;
+    GraphLayouter *currentLayouter = nullptr;
+    GraphSorter *currentSorter = nullptr;
+    GraphColorizer *colorizer = nullptr;
+    int interpolation = 0;
+    int sortAttribute = 0;
+    int coloring = 0;
+    QList<QGraphicsItem *> previousSelection;
+};
