@@ -1,0 +1,94 @@
+#include "strategies/graphlayouter.h"
+
+#include "model/dataset.h"
+
+#include <QPainterPath>
+
+namespace {
+
+// Layers from the loader and the generator always satisfy this; anything else is drawn as
+// nothing rather than read out of bounds.
+bool hasValidRange(const Layer &layer, int count)
+{
+    return layer.values.size() == count && layer.firstIndex >= 0
+            && layer.firstIndex <= layer.lastIndex && layer.lastIndex < count;
+}
+
+} // namespace
+
+GraphLayouter::GraphLayouter(QObject *parent)
+    : QObject(parent)
+{ }
+
+void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, double yScale)
+{
+    QVector<double> baseline;
+    computeBaseline(data, baseline);
+
+    for (Layer *layer : qAsConst(data.drawOrder)) {
+        const int n = layer->values.size();
+        if (!hasValidRange(*layer, baseline.size())) {
+            layer->path = QPainterPath();
+            continue;
+        }
+
+        // Reach one index beyond the layer's own values so that the band tapers to a point.
+        const int start = layer->firstIndex > 0 ? layer->firstIndex - 1 : 0;
+        const int end = layer->lastIndex < n - 1 ? layer->lastIndex + 1 : n - 1;
+        const QPointF startPoint(start * xStep, -(baseline.at(start) * yScale));
+
+        QPainterPath bottom;
+        bottom.moveTo(startPoint);
+        double prevX = start;
+        double prevY = baseline.at(start);
+        for (int j = layer->firstIndex; j <= end; ++j)
+            addSegment(bottom, interpolation, prevX, prevY, j, baseline.at(j), xStep, yScale);
+
+        QPainterPath top;
+        top.moveTo(startPoint);
+        prevX = start;
+        prevY = baseline.at(start);
+        for (int i = start; i <= end; ++i) {
+            const float value = layer->values.at(i);
+            const double v = value;
+            addSegment(top, interpolation, prevX, prevY, i, v + baseline.at(i), xStep, yScale);
+            if (i == layer->maxIndex) {
+                double dx = 0.0;
+                if (i == 0)
+                    dx = xStep * 0.5;
+                else if (i == n - 1)
+                    dx = xStep * -0.5;
+                layer->labelPos = QPointF(i * xStep + dx,
+                                          -(double(value * 0.5f) + baseline.at(i)) * yScale);
+            }
+            baseline[i] += v;
+        }
+        const double endValue = layer->values.at(end);
+        addSegment(top, interpolation, prevX, prevY, end, baseline.at(end) - endValue, xStep,
+                   yScale);
+
+        top.addPath(bottom.toReversed());
+        layer->path = top;
+    }
+}
+
+void GraphLayouter::addSegment(QPainterPath &path, int interpolation, double &prevX, double &prevY,
+                               double x, double y, double xStep, double yScale)
+{
+    switch (interpolation) {
+    case 0: {
+        // Both control points at the horizontal midpoint: the curve leaves and arrives
+        // horizontally and never overshoots the data.
+        const double m = ((x - prevX) * 0.5 + prevX) * xStep;
+        path.cubicTo(m, -(prevY * yScale), m, -(y * yScale), x * xStep, -(y * yScale));
+        break;
+    }
+    case 1:
+        path.lineTo(x * xStep, -(y * yScale));
+        break;
+    default:
+        break;
+    }
+    prevX = x;
+    prevY = y;
+}

@@ -1,0 +1,43 @@
+#include "strategies/streamgraphlayouter.h"
+
+#include "model/dataset.h"
+
+StreamGraphLayouter::StreamGraphLayouter(QObject *parent)
+    : GraphLayouter(parent)
+{ }
+
+QString StreamGraphLayouter::name() const
+{
+    return QStringLiteral("Stream");
+}
+
+void StreamGraphLayouter::computeBaseline(DataSet &data, QVector<double> &baseline)
+{
+    const int count = data.count;
+    QVector<double> totals(count, 0.0);
+    for (const Layer *layer : qAsConst(data.drawOrder)) {
+        for (int t = 0; t < count; ++t)
+            totals[t] += layer->values.value(t);
+    }
+
+    QVector<double> slopes(count, 0.0);
+    // The changes of the layers below, carried upwards so the work stays linear in the layers.
+    QVector<double> changeBelow(count, 0.0);
+    for (const Layer *layer : qAsConst(data.drawOrder)) {
+        const QVector<float> &values = layer->values;
+        for (int t = 1; t < count; ++t) {
+            const double own = values.value(t) - values.value(t - 1);
+            // An empty column has no layer to keep still; 0 / 0 would poison every later entry.
+            if (totals.at(t) != 0.0)
+                slopes[t] -= (values.value(t) / totals.at(t)) * (own * 0.5 + changeBelow.at(t));
+            changeBelow[t] += own;
+        }
+    }
+
+    baseline.fill(0.0, count);
+    double sum = 0.0;
+    for (int t = 0; t < count; ++t) {
+        sum += slopes.at(t);
+        baseline[t] = sum;
+    }
+}
