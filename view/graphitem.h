@@ -7,6 +7,9 @@
 class GraphItem : public QGraphicsPathItem
 {
 public:
+    // Item data key under which the layer's position in the data set's layers is stored.
+    static constexpr int LayerIndexKey = 0;
+
     explicit GraphItem(const QPainterPath &path);
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,

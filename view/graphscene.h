@@ -26,6 +26,8 @@ public:
 
     QVector<GraphLayouter *> layouters() const;
     QVector<GraphSorter *> sorters() const;
+    // The data set as last drawn, from which the selection details are taken.
+    const DataSet &lastDrawnData() const { return drawnData; }
 
     void setLayouter(GraphLayouter *layouter);
     void setSorter(GraphSorter *sorter);

@@ -14,6 +14,7 @@ public:
 
     void fitScene();
     void updateVisibleRect();
+    QRectF recordedVisibleRect() const { return visibleRect; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,0 +1,146 @@
+#include "view/graphscene.h"
+
+#include "strategies/graphcolorizer.h"
+#include "strategies/insideoutgraphsorter.h"
+#include "strategies/minwigglegraphlayouter.h"
+#include "strategies/ontopgraphsorter.h"
+#include "strategies/stackgraphlayouter.h"
+#include "strategies/streamgraphlayouter.h"
+#include "strategies/themerivergraphlayouter.h"
+#include "strategies/weightedgraphsorter.h"
+#include "view/graphitem.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QGraphicsSceneMouseEvent>
+#include <QPen>
+#include <QToolTip>
+
+GraphScene::GraphScene(QObject *parent)
+    : QGraphicsScene(parent)
+{
+    allLayouters = {new StackGraphLayouter(this), new ThemeRiverGraphLayouter(this),
+                    new MinWiggleGraphLayouter(this), new StreamGraphLayouter(this)};
+    allSorters = {new OnTopGraphSorter(this), new InsideOutGraphSorter(this),
+                  new WeightedGraphSorter(this)};
+    currentLayouter = allLayouters.first();
+    colorizer = new GraphColorizer(this);
+
+    // The detail tool tips are tab-separated columns, which line up only in a fixed-pitch font.
+    QFont toolTipFont(QStringLiteral("Monospace"));
+    toolTipFont.setStyleHint(QFont::Monospace);
+    QToolTip::setFont(toolTipFont);
+
+    connect(this, &QGraphicsScene::selectionChanged, this, &GraphScene::onSelectionChanged);
+}
+
+GraphScene::~GraphScene()
+{
+    // The base destructor deletes the items; a selected one reports a selection change that
+    // must not reach the members destroyed before it.
+    disconnect(this, &QGraphicsScene::selectionChanged, this, &GraphScene::onSelectionChanged);
+}
+
+QVector<GraphLayouter *> GraphScene::layouters() const
+{
+    return allLayouters;
+}
+
+QVector<GraphSorter *> GraphScene::sorters() const
+{
+    return allSorters;
+}
+
+void GraphScene::setLayouter(GraphLayouter *layouter)
+{
+    currentLayouter = layouter;
+    emit redrawRequired();
+}
+
+void GraphScene::setSorter(GraphSorter *sorter)
+{
+    currentSorter = sorter;
+    emit redrawRequired();
+}
+
+void GraphScene::setInterpolation(int interpolation)
+{
+    this->interpolation = interpolation;
+    emit redrawRequired();
+}
+
+void GraphScene::setSortAttribute(int attribute)
+{
+    sortAttribute = attribute;
+    emit redrawRequired();
+}
+
+void GraphScene::setColoring(int coloring)
+{
+    this->coloring = coloring;
+    emit redrawRequired();
+}
+
+void GraphScene::setLabeling(bool on)
+{
+    labeling = on;
+    emit redrawRequired();
+}
+
+void GraphScene::setTwoDColoring(bool on)
+{
+    colorizer->setTwoDColoring(on);
+    emit redrawRequired();
+}
+
+void GraphScene::setColors(const QColor &begin, const QColor &end)
+{
+    colorizer->setColors(begin, end);
+    emit redrawRequired();
+}
+
+void GraphScene::redraw(DataSet &data)
+{
+    if (data.layers.isEmpty())
+        return;
+
+    previousSelection.clear();
+    // Deselect while the old items are still whole: deleting several selected items one by one
+    // would report selection changes that list items already being destroyed.
+    clearSelection();
+    clear();
+
+    double xStep = 0.0;
+    double yScale = 0.0;
+    data.computeTotals(xStep, yScale);
+    data.resetDrawOrder();
+    if (currentSorter)
+        currentSorter->sort(data, sortAttribute);
+    currentLayouter->layout(data, interpolation, xStep, yScale);
+    colorizer->colorize(data, coloring);
+
+    // Not cosmetic: the outline thickens with the zoom like the layers themselves.
+    const QPen layerPen(QBrush(Qt::black), 0.3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    const QBrush labelBrush(QColor(0, 0, 0, 150));
+    for (Layer *layer : qAsConst(data.drawOrder)) {
+        auto *item = new GraphItem(layer->path);
+        item->setPen(layerPen);
+        item->setBrush(QBrush(layer->color, Qt::SolidPattern));
+        addItem(item);
+        item->setFlag(QGraphicsItem::ItemIsSelectable);
+        item->setData(GraphItem::LayerIndexKey, layer->index);
+        if (labeling)
+            addLabel(*layer, layer->path, layer->labelPos, labelBrush);
+    }
+
+    // Fixed to this drawing, so the extent of an earlier, larger one does not linger.
+    setSceneRect(itemsBoundingRect());
+    drawnData = data;
+}
+
+void GraphScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsScene::mousePressEvent(event);
+    // Left unaccepted so that the view's hand drag pans the drawing from the same press.
+    event->ignore();
+}

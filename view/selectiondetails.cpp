@@ -1,0 +1,79 @@
+#include "view/graphitem.h"
+#include "view/graphscene.h"
+
+#include <QBrush>
+#include <QCursor>
+#include <QDate>
+#include <QGraphicsView>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+
+const Layer &drawnLayerOf(const DataSet &drawn, const QGraphicsItem *item)
+{
+    return drawn.layers.at(item->data(GraphItem::LayerIndexKey).toInt());
+}
+
+// Only layer items are selectable, so every item of a selection is a GraphItem.
+GraphItem *layerItem(QGraphicsItem *item)
+{
+    return static_cast<GraphItem *>(item);
+}
+
+// Amounts are shown in whole dollars. A double holds the whole part of any float exactly,
+// where an int would overflow from 2^31 on.
+double wholeAmount(float value)
+{
+    const double whole = std::trunc(double(value));
+    return whole == 0.0 ? 0.0 : whole; // -0.7 shows as 0, not as -0
+}
+
+// Empty from the 13th time point on: there is no month 13.
+QString monthLabel(int timePoint)
+{
+    return QDate::fromString(QString::number(timePoint + 1), QStringLiteral("M"))
+            .toString(QStringLiteral("MMM"));
+}
+
+} // namespace
+
+void GraphScene::onSelectionChanged()
+{
+    for (QGraphicsItem *item : qAsConst(previousSelection))
+        layerItem(item)->setBrush(QBrush(drawnLayerOf(drawnData, item).color));
+
+    const QList<QGraphicsItem *> selection = selectedItems();
+    for (QGraphicsItem *item : selection) {
+        const Layer &layer = drawnLayerOf(drawnData, item);
+        // Always from the stored colour, so repeated selection changes do not brighten further.
+        layerItem(item)->setBrush(QBrush(layer.color.lighter()));
+        QToolTip::showText(QCursor::pos(), layerDetails(layer), views().value(0));
+    }
+    previousSelection = selection;
+}
+
+QString GraphScene::layerDetails(const Layer &layer)
+{
+    QString text = layer.name + QLatin1String("\n\nMonth\t\tData\n");
+    for (int i = 0; i < layer.values.size(); ++i)
+        text += monthLabel(i) + QLatin1String("\t\t") + formatValue(wholeAmount(layer.values.at(i)))
+                + QLatin1Char('\n');
+    text += QLatin1String("\nTotal:\t\t") + formatValue(wholeAmount(layer.sum));
+    return text;
+}
+
+QString GraphScene::formatValue(double v)
+{
+    float c = float(v);
+    QString suffix = QStringLiteral(" ");
+    if (v > 1000000.0) {
+        c = float(double(c) / 1000000.0);
+        suffix = QStringLiteral("M");
+    } else if (v > 1000.0) {
+        c = float(double(c) / 1000.0);
+        suffix = QStringLiteral("K");
+    }
+    return QStringLiteral("$ %1 %2").arg(double(c), 7, 'f', 3).arg(suffix);
+}
