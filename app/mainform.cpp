@@ -1,0 +1,288 @@
+#include "app/mainform.h"
+#include "ui_mainform.h"
+
+#include "model/dataset.h"
+#include "model/fileloader.h"
+#include "strategies/graphlayouter.h"
+#include "strategies/graphsorter.h"
+#include "view/graphscene.h"
+#include "view/graphview.h"
+
+#include <QColorDialog>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImage>
+#include <QImageWriter>
+#include <QMessageBox>
+#include <QSaveFile>
+
+struct MainForm::Private
+{
+    DataLoader *loader = nullptr;
+    // Whether there is data to draw: set by a successful load or by random data, and kept
+    // through a failed load, which leaves the previous data in place.
+    bool dataLoaded = false;
+    DataSet data;
+    Ui::MainFormClass form;
+    GraphScene *scene = nullptr;
+    GraphView *view = nullptr;
+};
+
+namespace {
+
+const char defaultDataFile[] = "data/boxoffice2013.dat";
+
+// The working directory comes first; the copies beside the build and the installed
+// application serve when it has none.
+QString locateDefaultDataFile()
+{
+    const QString relative = QString::fromLatin1(defaultDataFile);
+    const QDir applicationDir(QCoreApplication::applicationDirPath());
+    const QString candidates[] = {
+            relative,
+            applicationDir.filePath(relative),
+            QDir::cleanPath(
+                    applicationDir.filePath(QStringLiteral("../share/corvella/") + relative)),
+    };
+    for (const QString &path : candidates) {
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return relative;
+}
+
+QString swatchStyle(const QColor &color)
+{
+    return QStringLiteral("background-color: ") + color.name();
+}
+
+QString gradientStyle(const QColor &begin, const QColor &end)
+{
+    return QStringLiteral("background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ")
+            + begin.name() + QStringLiteral(", stop:1 ") + end.name() + QStringLiteral(");");
+}
+
+// Writes through a temporary file that replaces the target only once the image is complete, so
+// a failed export leaves an existing file untouched. Returns the reason of a failure.
+QString saveImage(const QImage &image, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    QImageWriter writer(&file, QFileInfo(fileName).suffix().toLatin1());
+    if (!writer.write(image))
+        return writer.errorString();
+    if (!file.commit())
+        return file.errorString();
+    return QString();
+}
+
+} // namespace
+
+MainForm::MainForm(QWidget *parent)
+    : QMainWindow(parent)
+    , d(std::make_unique<Private>())
+{
+    d->loader = new DataLoader(this);
+    d->form.setupUi(this);
+
+    auto *graphLayout = new QGridLayout(d->form.graphContainerFrame);
+    graphLayout->setContentsMargins(2, 2, 2, 2);
+    d->scene = new GraphScene(this);
+    connect(d->scene, &GraphScene::redrawRequired, this, &MainForm::redrawRequest);
+    d->view = new GraphView(d->scene, this);
+    graphLayout->addWidget(d->view);
+
+    // The slots are connected by now, so each list's first entry reaches the scene as it is
+    // inserted: the scene leaves these options unset until then.
+    const QVector<GraphLayouter *> layouters = d->scene->layouters();
+    for (int i = 0; i < layouters.size(); ++i)
+        d->form.baseLineComboBox->insertItem(i, layouters[i]->name());
+    d->form.sortingComboBox->insertItem(0, QStringLiteral("Unsorted"));
+    const QVector<GraphSorter *> sorters = d->scene->sorters();
+    for (int k = 0; k < sorters.size(); ++k)
+        d->form.sortingComboBox->insertItem(k + 1, sorters[k]->name());
+    d->form.interpolationComboBox->insertItems(0,
+                                               {QStringLiteral("Cubic"), QStringLiteral("Linear")});
+    d->form.sortattributeComboBox->insertItems(
+            0,
+            {QStringLiteral("OnsetTime asc"), QStringLiteral("OnsetTime desc"),
+             QStringLiteral("Volatility asc"), QStringLiteral("Volatility desc")});
+    d->form.coloringComboBox->insertItems(
+            0, {QStringLiteral("OnsetTime"), QStringLiteral("Volatility")});
+
+    applyColors(QColor(255, 255, 0, 255), QColor(255, 0, 0, 255));
+    show();
+
+    const QString defaultFile = locateDefaultDataFile();
+    qDebug() << "Loading default file: " << defaultFile;
+    loadFile(defaultFile, false);
+}
+
+MainForm::~MainForm() = default;
+
+bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
+{
+    if (!d->loader->LoadData(path, d->data)) {
+        // The loader has logged why a file could not be opened; only a file it could read can
+        // have failed on its header.
+        const QFileInfo file(path);
+        if (file.isFile() && file.isReadable())
+            qWarning() << "Data file could not be loaded due to an invalid or empty file header";
+        else
+            qWarning() << "Data file could not be opened";
+        QMessageBox::critical(this, tr("Error loading data file"),
+                              tr("There was an error loading the data file %1. Check the log "
+                                 "for more information.")
+                                      .arg(path));
+        return false;
+    }
+
+    d->dataLoaded = true;
+    qDebug() << "Data loaded successfully";
+    if (showSuccessMessage)
+        QMessageBox::information(this, tr("Data loaded successfully"),
+                                 tr("Data file %1 loaded successfully.").arg(path));
+    redraw();
+    return true;
+}
+
+bool MainForm::exportImage(const QString &fileName)
+{
+    const bool keepAspect = d->form.exportAspectCheckBox->isChecked();
+    const int height = d->form.exportHeigthSpinBox->value();
+    const int width = d->form.exportWidthSpinBox->value();
+    const QImage image = d->scene->renderToImage(width, height, keepAspect);
+
+    const QString error = image.isNull()
+            ? tr("An image of %1 x %2 pixels could not be allocated.").arg(width).arg(height)
+            : saveImage(image, fileName);
+    if (error.isEmpty())
+        return true;
+
+    qWarning().noquote() << "Could not export the image to" << fileName << "-" << error;
+    QMessageBox::critical(this, tr("Error exporting image"),
+                          tr("The image could not be exported to %1: %2").arg(fileName, error));
+    return false;
+}
+
+void MainForm::on_btnLoad_clicked()
+{
+    const QString fileName
+            = QFileDialog::getOpenFileName(this, tr("Select data file to open"),
+                                           QStringLiteral("data"), tr("Corvella metadata (*.dat)"));
+    if (fileName.isNull()) {
+        qDebug() << "User canceled file loading";
+        return;
+    }
+    qDebug() << "User selected file " << QFileInfo(fileName).absoluteFilePath();
+    loadFile(fileName, true);
+}
+
+void MainForm::on_btnRandom_clicked()
+{
+    d->loader->GenerateRandomData(d->data);
+    d->dataLoaded = true;
+    redraw();
+}
+
+void MainForm::on_begincolorLabel_clicked()
+{
+    const QColor initial = d->form.gradientLabel->property("Color1").value<QColor>();
+    applyColors(QColorDialog::getColor(initial, this), QColor());
+}
+
+void MainForm::on_endcolorLabel_clicked()
+{
+    const QColor initial = d->form.gradientLabel->property("Color2").value<QColor>();
+    applyColors(QColor(), QColorDialog::getColor(initial, this));
+}
+
+void MainForm::on_baseLineComboBox_currentIndexChanged(int i)
+{
+    d->scene->setLayouter(d->scene->layouters()[i]);
+}
+
+void MainForm::on_sortingComboBox_currentIndexChanged(int i)
+{
+    // The attribute choice is kept while unsorted and applies again with the next sorter.
+    if (i == 0) {
+        d->scene->setSorter(nullptr);
+        d->form.sortattributeLabel->setEnabled(false);
+        d->form.sortattributeComboBox->setEnabled(false);
+    } else {
+        d->form.sortattributeLabel->setEnabled(true);
+        d->form.sortattributeComboBox->setEnabled(true);
+        d->scene->setSorter(d->scene->sorters()[i - 1]);
+    }
+}
+
+void MainForm::on_interpolationComboBox_currentIndexChanged(int i)
+{
+    d->scene->setInterpolation(i);
+}
+
+void MainForm::on_sortattributeComboBox_currentIndexChanged(int i)
+{
+    d->scene->setSortAttribute(i);
+}
+
+void MainForm::on_coloringComboBox_currentIndexChanged(int i)
+{
+    d->scene->setColoring(i);
+}
+
+void MainForm::on_labelCheckBox_clicked(bool val)
+{
+    d->scene->setLabeling(val);
+}
+
+void MainForm::on_twodcoloringCheckBox_clicked(bool val)
+{
+    d->scene->setTwoDColoring(val);
+}
+
+void MainForm::on_exportButton_clicked()
+{
+    const QString fileName
+            = QFileDialog::getSaveFileName(this, tr("Select file to save"), QString(),
+                                           tr("PNG (*.png);;JPEG (*.jpg);;BMP (*.bmp)"));
+    if (fileName.isNull())
+        return;
+    exportImage(fileName);
+}
+
+void MainForm::redrawRequest()
+{
+    if (d->dataLoaded)
+        redraw();
+}
+
+void MainForm::applyColors(const QColor &beginColor, const QColor &endColor)
+{
+    QLabel *gradient = d->form.gradientLabel;
+    if (beginColor.isValid()) {
+        gradient->setProperty("Color1", beginColor);
+        d->form.begincolorLabel->setStyleSheet(swatchStyle(beginColor));
+    }
+    if (endColor.isValid()) {
+        gradient->setProperty("Color2", endColor);
+        d->form.endcolorLabel->setStyleSheet(swatchStyle(endColor));
+    }
+    if (!beginColor.isValid() && !endColor.isValid())
+        return;
+
+    // A colour that was not passed keeps its stored value in the gradient.
+    gradient->setStyleSheet(gradientStyle(gradient->property("Color1").value<QColor>(),
+                                          gradient->property("Color2").value<QColor>()));
+    d->scene->setColors(beginColor, endColor);
+}
+
+void MainForm::redraw()
+{
+    d->scene->redraw(d->data);
+    d->view->fitScene();
+}
