@@ -1,0 +1,686 @@
+#include "app/mainform.h"
+#include "view/graphscene.h"
+
+#include "workingdirectory.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGraphicsPathItem>
+#include <QGraphicsTextItem>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct ShownBox
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+// Answers every modal dialog, so no test ever waits on one: message boxes are recorded and
+// closed, any other dialog gets the test's answer (or is cancelled).
+class ModalAnswerer : public QObject
+{
+public:
+    ModalAnswerer()
+    {
+        connect(&poll, &QTimer::timeout, this, &ModalAnswerer::answer);
+        poll.start(10);
+    }
+
+    QVector<ShownBox> boxes;
+    std::function<void(QDialog *)> dialogAnswer;
+
+private:
+    void answer()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes.append({box->icon(), box->windowTitle(), box->text()});
+            box->done(QMessageBox::Ok);
+        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            if (dialogAnswer)
+                dialogAnswer(dialog);
+            else
+                dialog->reject();
+        }
+    }
+
+    QTimer poll;
+};
+
+int layerItemCount(const QGraphicsScene *scene)
+{
+    const QList<QGraphicsItem *> items = scene->items();
+    return int(std::count_if(items.begin(), items.end(), [](QGraphicsItem *item) {
+        return qgraphicsitem_cast<QGraphicsPathItem *>(item) != nullptr;
+    }));
+}
+
+QSet<QRgb> layerColors(const QGraphicsScene *scene)
+{
+    QSet<QRgb> colors;
+    for (QGraphicsItem *item : scene->items()) {
+        if (auto *layer = qgraphicsitem_cast<QGraphicsPathItem *>(item))
+            colors.insert(layer->brush().color().rgba());
+    }
+    return colors;
+}
+
+QString fixture(const char *name)
+{
+    return QFINDTESTDATA(QStringLiteral("data/") + QLatin1String(name));
+}
+
+const QString defaultDataFile = QStringLiteral("data/boxoffice2013.dat");
+
+} // namespace
+
+class tst_MainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void optionLists_data();
+    void optionLists();
+    void startupDrawsDefaultFileUnsorted();
+    void startupWithoutDefaultFileReportsIt();
+    void startupFindsSampleBesideApplication();
+    void badDefaultFileThenRandomDataStaysInteractive();
+    void loadFileOutcomes_data();
+    void loadFileOutcomes();
+    void failedLoadKeepsDrawingInteractive();
+    void loadButton_data();
+    void loadButton();
+    void randomDataRedrawsOnOptionChange();
+    void sortingSwitchesAttributeControls();
+    void checkBoxesRedrawOnlyWhenClicked();
+    void colourSwatches_data();
+    void colourSwatches();
+    void exportWritesImageOfChosenSize_data();
+    void exportWritesImageOfChosenSize();
+    void exportFailureIsReported_data();
+    void exportFailureIsReported();
+    void failedExportKeepsExistingFile();
+    void exportButton_data();
+    void exportButton();
+
+private:
+    // Adds an item that only a redraw removes.
+    QPointer<QGraphicsTextItem> addSentinel() { return scene->addText(QStringLiteral("sentinel")); }
+    void createWindow();
+
+    std::unique_ptr<WorkingDirectory> workingDirectory;
+    std::unique_ptr<ModalAnswerer> answerer;
+    std::unique_ptr<MainForm> window;
+    GraphScene *scene = nullptr;
+};
+
+void tst_MainForm::initTestCase()
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
+void tst_MainForm::init()
+{
+    answerer = std::make_unique<ModalAnswerer>();
+}
+
+void tst_MainForm::cleanup()
+{
+    scene = nullptr;
+    window.reset();
+    answerer.reset();
+    workingDirectory.reset();
+}
+
+void tst_MainForm::createWindow()
+{
+    window = std::make_unique<MainForm>();
+    scene = window->findChild<GraphScene *>();
+    QVERIFY(scene);
+}
+
+// Most tests start like the application in a directory that holds the sample.
+#define START_WITH_DEFAULT_FILE() \
+    do { \
+        workingDirectory = std::make_unique<WorkingDirectory>(fixture("boxoffice2013.dat")); \
+        QVERIFY(workingDirectory->isReady()); \
+        createWindow(); \
+        QCOMPARE(answerer->boxes.size(), 0); \
+        QCOMPARE(layerItemCount(scene), 3); \
+    } while (false)
+
+void tst_MainForm::optionLists_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("baseline") << "baseLineComboBox"
+                              << QStringList {"Stacked", "ThemeRiver", "MinWiggle", "Stream"};
+    QTest::newRow("sorting") << "sortingComboBox"
+                             << QStringList {"Unsorted", "OnTop", "InsideOut", "Weighted"};
+    QTest::newRow("interpolation") << "interpolationComboBox" << QStringList {"Cubic", "Linear"};
+    QTest::newRow("sort attribute")
+            << "sortattributeComboBox"
+            << QStringList {"OnsetTime asc", "OnsetTime desc", "Volatility asc", "Volatility desc"};
+    QTest::newRow("coloring") << "coloringComboBox" << QStringList {"OnsetTime", "Volatility"};
+}
+
+void tst_MainForm::optionLists()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, entries);
+    START_WITH_DEFAULT_FILE();
+
+    const auto *comboBox = window->findChild<QComboBox *>(list);
+    QVERIFY(comboBox);
+    QStringList shown;
+    for (int i = 0; i < comboBox->count(); ++i)
+        shown << comboBox->itemText(i);
+    QCOMPARE(shown, entries);
+    QCOMPARE(comboBox->currentIndex(), 0);
+}
+
+void tst_MainForm::startupDrawsDefaultFileUnsorted()
+{
+    START_WITH_DEFAULT_FILE();
+
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->findChild<QComboBox *>("sortingComboBox")->currentText(),
+             QStringLiteral("Unsorted"));
+    QCOMPARE(window->findChild<QLabel *>("sortattributeLabel")->isEnabled(), false);
+    QCOMPARE(window->findChild<QComboBox *>("sortattributeComboBox")->isEnabled(), false);
+
+    const auto *gradient = window->findChild<QLabel *>("gradientLabel");
+    QCOMPARE(gradient->property("Color1").value<QColor>(), QColor(255, 255, 0));
+    QCOMPARE(gradient->property("Color2").value<QColor>(), QColor(255, 0, 0));
+    QCOMPARE(gradient->styleSheet(),
+             QStringLiteral("background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                            "stop:0 #ffff00, stop:1 #ff0000);"));
+    QCOMPARE(window->findChild<QLabel *>("begincolorLabel")->styleSheet(),
+             QStringLiteral("background-color: #ffff00"));
+    QCOMPARE(window->findChild<QLabel *>("endcolorLabel")->styleSheet(),
+             QStringLiteral("background-color: #ff0000"));
+}
+
+void tst_MainForm::startupWithoutDefaultFileReportsIt()
+{
+    workingDirectory = std::make_unique<WorkingDirectory>();
+    QVERIFY(workingDirectory->isReady());
+
+    QTest::ignoreMessage(QtWarningMsg, "Data file could not be opened");
+    createWindow();
+
+    QCOMPARE(answerer->boxes.size(), 1);
+    QCOMPARE(answerer->boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(answerer->boxes[0].title, QStringLiteral("Error loading data file"));
+    QCOMPARE(answerer->boxes[0].text,
+             QStringLiteral("There was an error loading the data file data/boxoffice2013.dat. "
+                            "Check the log for more information."));
+    QCOMPARE(scene->items().size(), 0);
+}
+
+void tst_MainForm::startupFindsSampleBesideApplication()
+{
+    workingDirectory = std::make_unique<WorkingDirectory>();
+    QVERIFY(workingDirectory->isReady());
+    const QDir applicationDir(QCoreApplication::applicationDirPath());
+    QVERIFY2(!applicationDir.exists(QStringLiteral("data")), "left over from an earlier run");
+    QVERIFY(applicationDir.mkdir(QStringLiteral("data")));
+    const QString besideApplication = applicationDir.filePath(defaultDataFile);
+    QVERIFY(QFile::copy(fixture("boxoffice2013.dat"), besideApplication));
+
+    QTest::ignoreMessage(QtDebugMsg,
+                         qPrintable("Loading default file:  \"" + besideApplication + '"'));
+    createWindow();
+    QVERIFY(QDir(applicationDir.filePath(QStringLiteral("data"))).removeRecursively());
+
+    QCOMPARE(answerer->boxes.size(), 0);
+    QCOMPARE(layerItemCount(scene), 3);
+}
+
+void tst_MainForm::badDefaultFileThenRandomDataStaysInteractive()
+{
+    workingDirectory = std::make_unique<WorkingDirectory>(fixture("lowercaseheader.dat"));
+    QVERIFY(workingDirectory->isReady());
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Data file could not be loaded due to an invalid or empty file header");
+    createWindow();
+    QCOMPARE(answerer->boxes.size(), 1);
+    QCOMPARE(answerer->boxes[0].title, QStringLiteral("Error loading data file"));
+    QCOMPARE(scene->items().size(), 0);
+
+    QSignalSpy redrawRequired(scene, &GraphScene::redrawRequired);
+    QPointer<QGraphicsTextItem> sentinel = addSentinel();
+    window->findChild<QComboBox *>("interpolationComboBox")->setCurrentIndex(1);
+    QCOMPARE(redrawRequired.count(), 1);
+    QVERIFY2(sentinel, "nothing to draw, yet the scene was redrawn");
+
+    QTest::mouseClick(window->findChild<QPushButton *>("btnRandom"), Qt::LeftButton);
+    QCOMPARE(redrawRequired.count(), 1);
+    QCOMPARE(layerItemCount(scene), 20);
+
+    sentinel = addSentinel();
+    window->findChild<QComboBox *>("baseLineComboBox")->setCurrentIndex(3);
+    QCOMPARE(redrawRequired.count(), 2);
+    QVERIFY2(!sentinel, "the random data was not redrawn");
+    QCOMPARE(layerItemCount(scene), 20);
+    QCOMPARE(answerer->boxes.size(), 1);
+}
+
+void tst_MainForm::loadFileOutcomes_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("showSuccessMessage");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    const QString valid = fixture("boxoffice2013.dat");
+    const QString errorText = QStringLiteral("There was an error loading the data file %1. Check "
+                                             "the log for more information.");
+    QTest::newRow("valid file confirmed")
+            << valid << true << true << QString() << int(QMessageBox::Information)
+            << "Data loaded successfully"
+            << QStringLiteral("Data file %1 loaded successfully.").arg(valid);
+    QTest::newRow("valid file silently") << valid << false << true << QString()
+                                         << int(QMessageBox::NoIcon) << QString() << QString();
+    const QString lowercase = fixture("lowercaseheader.dat");
+    QTest::newRow("header in lower case")
+            << lowercase << false << false
+            << "Data file could not be loaded due to an invalid or empty file header"
+            << int(QMessageBox::Critical) << "Error loading data file" << errorText.arg(lowercase);
+    const QString empty = fixture("empty.dat");
+    QTest::newRow("empty file")
+            << empty << true << false
+            << "Data file could not be loaded due to an invalid or empty file header"
+            << int(QMessageBox::Critical) << "Error loading data file" << errorText.arg(empty);
+    QTest::newRow("missing file") << "no/such/file.dat" << true << false
+                                  << "Data file could not be opened" << int(QMessageBox::Critical)
+                                  << "Error loading data file" << errorText.arg("no/such/file.dat");
+    QTest::newRow("directory instead of a file")
+            << "data" << true << false << "Data file could not be opened"
+            << int(QMessageBox::Critical) << "Error loading data file" << errorText.arg("data");
+}
+
+void tst_MainForm::loadFileOutcomes()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, showSuccessMessage);
+    QFETCH(bool, loaded);
+    QFETCH(QString, warning);
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    START_WITH_DEFAULT_FILE();
+
+    const QPointer<QGraphicsTextItem> sentinel = addSentinel();
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    QCOMPARE(window->loadFile(path, showSuccessMessage), loaded);
+
+    QCOMPARE(answerer->boxes.size(), title.isEmpty() ? 0 : 1);
+    if (!title.isEmpty()) {
+        QCOMPARE(int(answerer->boxes[0].icon), icon);
+        QCOMPARE(answerer->boxes[0].title, title);
+        QCOMPARE(answerer->boxes[0].text, text);
+    }
+    QCOMPARE(sentinel.isNull(), loaded);
+    QCOMPARE(layerItemCount(scene), 3);
+}
+
+void tst_MainForm::failedLoadKeepsDrawingInteractive()
+{
+    START_WITH_DEFAULT_FILE();
+    QTest::ignoreMessage(QtWarningMsg, "Data file could not be opened");
+    QCOMPARE(window->loadFile(QStringLiteral("missing.dat"), false), false);
+    QCOMPARE(answerer->boxes.size(), 1);
+
+    QSignalSpy redrawRequired(scene, &GraphScene::redrawRequired);
+    const QPointer<QGraphicsTextItem> sentinel = addSentinel();
+    window->findChild<QCheckBox *>("labelCheckBox")->click();
+    QCOMPARE(redrawRequired.count(), 1);
+    QVERIFY2(!sentinel, "the previous data was not redrawn");
+    QCOMPARE(layerItemCount(scene), 3);
+    QCOMPARE(scene->items().size(), 3);
+}
+
+void tst_MainForm::loadButton_data()
+{
+    QTest::addColumn<bool>("choose");
+
+    QTest::newRow("file chosen") << true;
+    QTest::newRow("dialog cancelled") << false;
+}
+
+void tst_MainForm::loadButton()
+{
+    QFETCH(bool, choose);
+    START_WITH_DEFAULT_FILE();
+
+    const QString chosen = fixture("boxoffice2013.dat");
+    QString caption;
+    QStringList filters;
+    QString directory;
+    answerer->dialogAnswer = [&](QDialog *dialog) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(fileDialog);
+        caption = fileDialog->windowTitle();
+        filters = fileDialog->nameFilters();
+        directory = fileDialog->directory().absolutePath();
+        if (choose) {
+            fileDialog->selectFile(chosen);
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    };
+    if (choose)
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("User selected file  \"" + chosen + '"'));
+    else
+        QTest::ignoreMessage(QtDebugMsg, "User canceled file loading");
+    const QPointer<QGraphicsTextItem> sentinel = addSentinel();
+    QTest::mouseClick(window->findChild<QPushButton *>("btnLoad"), Qt::LeftButton);
+
+    QCOMPARE(caption, QStringLiteral("Select data file to open"));
+    QCOMPARE(filters, QStringList {QStringLiteral("Corvella metadata (*.dat)")});
+    QCOMPARE(directory, workingDirectory->filePath(QStringLiteral("data")));
+    QCOMPARE(sentinel.isNull(), choose);
+    QCOMPARE(answerer->boxes.size(), choose ? 1 : 0);
+    if (choose) {
+        QCOMPARE(answerer->boxes[0].title, QStringLiteral("Data loaded successfully"));
+        QCOMPARE(answerer->boxes[0].text,
+                 QStringLiteral("Data file %1 loaded successfully.").arg(chosen));
+    }
+}
+
+void tst_MainForm::randomDataRedrawsOnOptionChange()
+{
+    START_WITH_DEFAULT_FILE();
+    QSignalSpy redrawRequired(scene, &GraphScene::redrawRequired);
+
+    QTest::mouseClick(window->findChild<QPushButton *>("btnRandom"), Qt::LeftButton);
+    QCOMPARE(redrawRequired.count(), 0);
+    QCOMPARE(layerItemCount(scene), 20);
+
+    const QPointer<QGraphicsTextItem> sentinel = addSentinel();
+    window->findChild<QComboBox *>("coloringComboBox")->setCurrentIndex(1);
+    QCOMPARE(redrawRequired.count(), 1);
+    QVERIFY2(!sentinel, "the option change did not redraw");
+    QCOMPARE(layerItemCount(scene), 20);
+    QCOMPARE(answerer->boxes.size(), 0);
+}
+
+void tst_MainForm::sortingSwitchesAttributeControls()
+{
+    START_WITH_DEFAULT_FILE();
+    auto *sorting = window->findChild<QComboBox *>("sortingComboBox");
+    auto *attributeLabel = window->findChild<QLabel *>("sortattributeLabel");
+    auto *attribute = window->findChild<QComboBox *>("sortattributeComboBox");
+    QSignalSpy redrawRequired(scene, &GraphScene::redrawRequired);
+
+    attribute->setCurrentIndex(2);
+    QCOMPARE(redrawRequired.count(), 1);
+    for (int sorter = 1; sorter <= 3; ++sorter) {
+        sorting->setCurrentIndex(sorter);
+        QCOMPARE(redrawRequired.count(), 1 + sorter);
+        QCOMPARE(attributeLabel->isEnabled(), true);
+        QCOMPARE(attribute->isEnabled(), true);
+    }
+
+    const QPointer<QGraphicsTextItem> sentinel = addSentinel();
+    sorting->setCurrentIndex(0);
+    QCOMPARE(redrawRequired.count(), 5);
+    QVERIFY(!sentinel);
+    QCOMPARE(attributeLabel->isEnabled(), false);
+    QCOMPARE(attribute->isEnabled(), false);
+    QCOMPARE(attribute->currentIndex(), 2);
+
+    sorting->setCurrentIndex(2);
+    QCOMPARE(redrawRequired.count(), 6);
+    QCOMPARE(attribute->isEnabled(), true);
+    QCOMPARE(attribute->currentIndex(), 2);
+}
+
+void tst_MainForm::checkBoxesRedrawOnlyWhenClicked()
+{
+    START_WITH_DEFAULT_FILE();
+    QSignalSpy redrawRequired(scene, &GraphScene::redrawRequired);
+
+    for (const char *name : {"labelCheckBox", "twodcoloringCheckBox"}) {
+        auto *checkBox = window->findChild<QCheckBox *>(name);
+        const QPointer<QGraphicsTextItem> untouched = addSentinel();
+        checkBox->setChecked(!checkBox->isChecked());
+        checkBox->setChecked(!checkBox->isChecked());
+        QCOMPARE(redrawRequired.count(), 0);
+        QVERIFY2(untouched, name);
+        delete untouched;
+
+        QPointer<QGraphicsTextItem> sentinel = addSentinel();
+        checkBox->click();
+        QCOMPARE(redrawRequired.count(), 1);
+        QVERIFY2(!sentinel, name);
+        sentinel = addSentinel();
+        checkBox->click();
+        QCOMPARE(redrawRequired.count(), 2);
+        QVERIFY2(!sentinel, name);
+        redrawRequired.clear();
+    }
+    // Labels off and on again: the layers are labelled as at start-up.
+    QVERIFY(scene->items().size() > 3);
+}
+
+void tst_MainForm::colourSwatches_data()
+{
+    QTest::addColumn<QString>("swatch");
+    QTest::addColumn<QColor>("chosen");
+    QTest::addColumn<QColor>("initial");
+    QTest::addColumn<QColor>("beginColor");
+    QTest::addColumn<QColor>("endColor");
+
+    const QColor yellow(255, 255, 0);
+    const QColor red(255, 0, 0);
+    const QColor teal(0, 0x80, 0x80);
+    QTest::newRow("begin colour chosen") << "begincolorLabel" << teal << yellow << teal << red;
+    QTest::newRow("end colour chosen") << "endcolorLabel" << teal << red << yellow << teal;
+    QTest::newRow("begin dialog cancelled")
+            << "begincolorLabel" << QColor() << yellow << yellow << red;
+    QTest::newRow("end dialog cancelled") << "endcolorLabel" << QColor() << red << yellow << red;
+}
+
+void tst_MainForm::colourSwatches()
+{
+    QFETCH(QString, swatch);
+    QFETCH(QColor, chosen);
+    QFETCH(QColor, initial);
+    QFETCH(QColor, beginColor);
+    QFETCH(QColor, endColor);
+    START_WITH_DEFAULT_FILE();
+
+    QColor offered;
+    answerer->dialogAnswer = [&](QDialog *dialog) {
+        auto *colorDialog = qobject_cast<QColorDialog *>(dialog);
+        QVERIFY(colorDialog);
+        offered = colorDialog->currentColor();
+        if (chosen.isValid()) {
+            colorDialog->setCurrentColor(chosen);
+            colorDialog->accept();
+        } else {
+            colorDialog->reject();
+        }
+    };
+    QSignalSpy redrawRequired(scene, &GraphScene::redrawRequired);
+    const QSet<QRgb> colorsBefore = layerColors(scene);
+    const QPointer<QGraphicsTextItem> sentinel = addSentinel();
+
+    QTest::mouseClick(window->findChild<QLabel *>(swatch), Qt::LeftButton);
+
+    QCOMPARE(offered, initial);
+    const auto *gradient = window->findChild<QLabel *>("gradientLabel");
+    QCOMPARE(gradient->property("Color1").value<QColor>(), beginColor);
+    QCOMPARE(gradient->property("Color2").value<QColor>(), endColor);
+    QCOMPARE(window->findChild<QLabel *>("begincolorLabel")->styleSheet(),
+             "background-color: " + beginColor.name());
+    QCOMPARE(window->findChild<QLabel *>("endcolorLabel")->styleSheet(),
+             "background-color: " + endColor.name());
+    QCOMPARE(gradient->styleSheet(),
+             QStringLiteral("background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, "
+                            "stop:1 %2);")
+                     .arg(beginColor.name(), endColor.name()));
+
+    const bool redrawn = chosen.isValid();
+    QCOMPARE(redrawRequired.count(), redrawn ? 1 : 0);
+    QCOMPARE(sentinel.isNull(), redrawn);
+    QCOMPARE(layerColors(scene) != colorsBefore, redrawn);
+}
+
+void tst_MainForm::exportWritesImageOfChosenSize_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("keepAspect");
+
+    QTest::newRow("png") << "drawing.png" << QSize(64, 48) << false;
+    QTest::newRow("jpeg") << "drawing.jpg" << QSize(100, 10) << true;
+    QTest::newRow("bmp in upper case") << "DRAWING.BMP" << QSize(1, 30) << false;
+}
+
+void tst_MainForm::exportWritesImageOfChosenSize()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QSize, size);
+    QFETCH(bool, keepAspect);
+    START_WITH_DEFAULT_FILE();
+
+    window->findChild<QSpinBox *>("exportWidthSpinBox")->setValue(size.width());
+    window->findChild<QSpinBox *>("exportHeigthSpinBox")->setValue(size.height());
+    window->findChild<QCheckBox *>("exportAspectCheckBox")->setChecked(keepAspect);
+    const QString path = workingDirectory->filePath(fileName);
+
+    QCOMPARE(window->exportImage(path), true);
+    QCOMPARE(answerer->boxes.size(), 0);
+    QCOMPARE(QImage(path).size(), size);
+}
+
+void tst_MainForm::exportFailureIsReported_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("folder that does not exist") << "missing/folder/drawing.png"
+                                                << "No such file or directory";
+    QTest::newRow("unknown suffix") << "drawing.xyz"
+                                    << "Unsupported image format";
+    QTest::newRow("no suffix") << "drawing"
+                               << "Unsupported image format";
+}
+
+void tst_MainForm::exportFailureIsReported()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, reason);
+    START_WITH_DEFAULT_FILE();
+    window->findChild<QSpinBox *>("exportWidthSpinBox")->setValue(40);
+    window->findChild<QSpinBox *>("exportHeigthSpinBox")->setValue(30);
+
+    const QString path = workingDirectory->filePath(fileName);
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable("Could not export the image to " + path + " - " + reason));
+    QCOMPARE(window->exportImage(path), false);
+
+    QCOMPARE(answerer->boxes.size(), 1);
+    QCOMPARE(answerer->boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(answerer->boxes[0].title, QStringLiteral("Error exporting image"));
+    QCOMPARE(answerer->boxes[0].text,
+             QStringLiteral("The image could not be exported to %1: %2").arg(path, reason));
+    QCOMPARE(QFileInfo::exists(path), false);
+}
+
+void tst_MainForm::failedExportKeepsExistingFile()
+{
+    START_WITH_DEFAULT_FILE();
+    window->findChild<QSpinBox *>("exportWidthSpinBox")->setValue(40);
+    window->findChild<QSpinBox *>("exportHeigthSpinBox")->setValue(30);
+    const QString path = workingDirectory->filePath(QStringLiteral("previous.xyz"));
+    QFile previous(path);
+    QVERIFY(previous.open(QIODevice::WriteOnly));
+    previous.write("previous content");
+    previous.close();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not export")));
+    QCOMPARE(window->exportImage(path), false);
+
+    QCOMPARE(answerer->boxes.size(), 1);
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), QByteArray("previous content"));
+    const QStringList left
+            = QDir(workingDirectory->filePath(QStringLiteral(".")))
+                      .entryList({QStringLiteral("previous*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList {QStringLiteral("previous.xyz")});
+}
+
+void tst_MainForm::exportButton_data()
+{
+    QTest::addColumn<bool>("choose");
+
+    QTest::newRow("file chosen") << true;
+    QTest::newRow("dialog cancelled") << false;
+}
+
+void tst_MainForm::exportButton()
+{
+    QFETCH(bool, choose);
+    START_WITH_DEFAULT_FILE();
+    window->findChild<QSpinBox *>("exportWidthSpinBox")->setValue(120);
+    window->findChild<QSpinBox *>("exportHeigthSpinBox")->setValue(90);
+
+    const QString path = workingDirectory->filePath(QStringLiteral("exported.png"));
+    QString caption;
+    QStringList filters;
+    answerer->dialogAnswer = [&](QDialog *dialog) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(fileDialog);
+        caption = fileDialog->windowTitle();
+        filters = fileDialog->nameFilters();
+        if (choose) {
+            fileDialog->selectFile(path);
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    };
+    QTest::mouseClick(window->findChild<QPushButton *>("exportButton"), Qt::LeftButton);
+
+    QCOMPARE(caption, QStringLiteral("Select file to save"));
+    QCOMPARE(filters,
+             (QStringList {QStringLiteral("PNG (*.png)"), QStringLiteral("JPEG (*.jpg)"),
+                           QStringLiteral("BMP (*.bmp)")}));
+    QCOMPARE(answerer->boxes.size(), 0);
+    QCOMPARE(QFileInfo::exists(path), choose);
+    if (choose)
+        QCOMPARE(QImage(path).size(), QSize(120, 90));
+}
+
+QTEST_MAIN(tst_MainForm)
+#include "tst_mainform.moc"
