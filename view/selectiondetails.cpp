@@ -26,8 +26,7 @@ GraphItem *layerItem(QGraphicsItem *item)
 // where an int would overflow from 2^31 on.
 double wholeAmount(float value)
 {
-    const double whole = std::trunc(double(value));
-    return whole == 0.0 ? 0.0 : whole; // -0.7 shows as 0, not as -0
+    return std::trunc(double(value));
 }
 
 // Empty from the 13th time point on: there is no month 13.
