@@ -7,8 +7,9 @@
 
 namespace {
 
-// Adds in single precision and truncates, as the weights always have; the 64-bit weight and
-// the saturation keep large sums of money from overflowing.
+// Adds the sum in single precision and truncates toward zero. Weights are 64 bits wide and
+// saturate, because sums of money over many layers pass 2^31; a sum that is not a number weighs
+// nothing.
 qint64 addWeight(qint64 weight, float sum)
 {
     const float total = float(weight) + sum;
