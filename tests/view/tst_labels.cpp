@@ -1,0 +1,372 @@
+#include "viewtesthelpers.h"
+
+#include "model/fileloader.h"
+#include "view/graphscene.h"
+#include "view/nearbyoutline.h"
+
+#include <QFont>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsView>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+Q_DECLARE_METATYPE(DataSet)
+
+namespace {
+
+const QBrush labelBrush(QColor(0, 0, 0, 150));
+
+// Each label with the index of the layer it was added for: the layer item right below it.
+QMap<int, QGraphicsSimpleTextItem *> labelsByLayer(const QGraphicsScene &scene)
+{
+    QMap<int, QGraphicsSimpleTextItem *> labels;
+    int layerIndex = -1;
+    for (QGraphicsItem *item : scene.items(Qt::AscendingOrder)) {
+        if (auto *label = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(item))
+            labels.insert(layerIndex, label);
+        else
+            layerIndex = layerIndexOf(item);
+    }
+    return labels;
+}
+
+QStringList labelTexts(const QGraphicsScene &scene)
+{
+    QStringList texts;
+    for (QGraphicsSimpleTextItem *label : labelsByLayer(scene))
+        texts.append(label->text());
+    return texts;
+}
+
+// Several random generations in one data set: three times as many layers, so many thin ones.
+DataSet randomLayers(int generations)
+{
+    DataLoader loader;
+    DataSet merged;
+    for (int g = 0; g < generations; ++g) {
+        DataSet data;
+        loader.GenerateRandomData(data);
+        merged.count = data.count;
+        merged.layers.append(data.layers);
+    }
+    merged.computeStatistics();
+    return merged;
+}
+
+// Long series of a few bumps each, so that outlines have hundreds of elements.
+DataSet longSeries(int layers, int timePoints, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QVector<Series> series;
+    for (int l = 0; l < layers; ++l) {
+        QVector<float> values(timePoints, 0.0f);
+        for (int bump = 0; bump < 3; ++bump) {
+            const double centre = random.bounded(double(timePoints));
+            const double width = 2.0 + random.bounded(timePoints / 4.0);
+            const double height = random.bounded(100.0) * (l % 7 == 0 ? 20.0 : 1.0);
+            for (int t = 0; t < timePoints; ++t) {
+                const double x = (t - centre) / width;
+                values[t] += float(height * std::exp(-x * x));
+            }
+        }
+        for (float &v : values) {
+            if (v < 0.5f)
+                v = 0.0f;
+        }
+        values[random.bounded(timePoints)] += 1.0f; // no layer without a value
+        series.append({QStringLiteral("Series %1").arg(l), values});
+    }
+    return makeDataSet(series);
+}
+
+struct Placement
+{
+    int pointSize = 0; // 0: no label
+    QPointF pos;
+};
+
+// The search as plainly as it can be written: every candidate tested against the full outline.
+Placement referenceSearch(const QString &name, const QPainterPath &outline, const QPointF &anchor)
+{
+    static const double dx[] = {0, 2.5, 5, 7.5, 6, 7.5, 9, 10.5};
+    static const double dy[] = {0, 5, 10, 15, 20, 25, 30, 35, 24, 27, 30, 33, 36, 39, 42, 45};
+    QGraphicsSimpleTextItem text(name.size() <= 15 ? name : name.left(12) + QLatin1String("..."));
+    for (int size = 12; size >= 6; --size) {
+        text.setFont(QFont(QStringLiteral("Tahoma"), size));
+        const QRectF r = text.boundingRect();
+        const float hw = float(r.width()) * 0.5f;
+        const float hh = float(r.height()) * 0.5f;
+        for (double x0 : dx) {
+            for (double y0 : dy) {
+                const float x = float(anchor.x() + x0) - hw;
+                const float y = float(anchor.y() + y0) - hh;
+                if (outline.contains(QRectF(r.x() + x, r.y() + y, r.width(), r.height())))
+                    return {size, QPointF(x, y)};
+            }
+        }
+    }
+    return {};
+}
+
+void addBaselineRows(const char *dataName, const std::function<DataSet()> &makeData)
+{
+    static const char *const baselines[] = {"Stacked", "ThemeRiver", "MinWiggle", "Stream"};
+    static const char *const interpolations[] = {"cubic", "linear"};
+    for (int layouter = 0; layouter < 4; ++layouter) {
+        for (int interpolation = 0; interpolation < 2; ++interpolation) {
+            QTest::addRow("%s, %s, %s", dataName, baselines[layouter],
+                          interpolations[interpolation])
+                    << makeData() << layouter << interpolation;
+        }
+    }
+}
+
+} // namespace
+
+class TestLabels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void thickLayerLabelledAtAnchor_data();
+    void thickLayerLabelledAtAnchor();
+    void layersWithoutLabel_data();
+    void layersWithoutLabel();
+    void labelsInsideTheirOutline_data();
+    void labelsInsideTheirOutline();
+    void placementMatchesPlainSearch_data();
+    void placementMatchesPlainSearch();
+    void nearbyOutlineAnswersAsFullOutline_data();
+    void nearbyOutlineAnswersAsFullOutline();
+    void pressOnLabelSelectsItsLayer();
+};
+
+void TestLabels::thickLayerLabelledAtAnchor_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("short name") << "Frozen"
+                                << "Frozen";
+    QTest::newRow("exactly 15 characters") << "Fifteen letters"
+                                           << "Fifteen letters";
+    QTest::newRow("16 characters") << "Sixteen letters!"
+                                   << "Sixteen lett...";
+    QTest::newRow("24 characters") << "Twenty-four letters long"
+                                   << "Twenty-four ...";
+    // Counted in UTF-16 code units: the clapper board takes two.
+    QTest::newRow("surrogate pair makes 16 code units")
+            << QString::fromUtf8("Premiere night \xF0\x9F\x8E\xAC") << "Premiere nig...";
+}
+
+void TestLabels::thickLayerLabelledAtAnchor()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+
+    GraphScene scene;
+    DataSet data = makeDataSet({{name, {100, 100, 100}}});
+    scene.redraw(data);
+
+    // Peak at the first index: half a step in from the left end, halfway up the band.
+    const QPointF anchor(256, -256);
+    QCOMPARE(data.layers.at(0).labelPos, anchor);
+
+    const QMap<int, QGraphicsSimpleTextItem *> labels = labelsByLayer(scene);
+    QCOMPARE(labels.keys(), QList<int> {0});
+    QGraphicsSimpleTextItem *label = labels.value(0);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(label->font().pointSize(), 12);
+    QCOMPARE(label->font().bold(), false);
+    QCOMPARE(label->font().italic(), false);
+    QCOMPARE(label->sceneBoundingRect().center(), anchor);
+    QCOMPARE(label->brush(), labelBrush);
+    QCOMPARE(label->pen().style(), Qt::NoPen);
+    QCOMPARE(label->flags(), QGraphicsItem::GraphicsItemFlags());
+    QCOMPARE(label->parentItem(), nullptr);
+    QCOMPARE(label->data(0), QVariant());
+}
+
+void TestLabels::layersWithoutLabel_data()
+{
+    QTest::addColumn<DataSet>("data");
+    QTest::addColumn<int>("interpolation");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("layer too thin for 6 points")
+            << makeDataSet({{"Wide", {10000, 10000, 10000}}, {"Thin", {1, 1, 1}}}) << 1
+            << QStringList {"Wide"};
+    QTest::newRow("interpolation without segments")
+            << makeDataSet({{"Wide", {10000, 10000, 10000}}}) << 2 << QStringList {};
+}
+
+void TestLabels::layersWithoutLabel()
+{
+    QFETCH(DataSet, data);
+    QFETCH(int, interpolation);
+    QFETCH(QStringList, texts);
+
+    GraphScene scene;
+    scene.setInterpolation(interpolation);
+    scene.redraw(data);
+
+    QCOMPARE(labelTexts(scene), texts);
+    QCOMPARE(scene.items().size(), data.layers.size() + texts.size());
+}
+
+void TestLabels::labelsInsideTheirOutline_data()
+{
+    QTest::addColumn<DataSet>("data");
+    QTest::addColumn<int>("layouter");
+    QTest::addColumn<int>("interpolation");
+
+    addBaselineRows("random data", [] { return randomLayers(3); });
+}
+
+void TestLabels::labelsInsideTheirOutline()
+{
+    QFETCH(DataSet, data);
+    QFETCH(int, layouter);
+    QFETCH(int, interpolation);
+
+    GraphScene scene;
+    scene.setLayouter(scene.layouters().at(layouter));
+    scene.setInterpolation(interpolation);
+    scene.redraw(data);
+
+    const QMap<int, QGraphicsSimpleTextItem *> labels = labelsByLayer(scene);
+    QVERIFY(!labels.isEmpty());
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+        const QPainterPath &outline = data.layers.at(it.key()).path;
+        const QRectF box = it.value()->sceneBoundingRect();
+        QVERIFY2(outline.contains(box), qPrintable(it.value()->text()));
+        // Also point by point, independently of the rectangle test.
+        for (int sx = 0; sx <= 8; ++sx) {
+            for (int sy = 0; sy <= 4; ++sy) {
+                const QPointF p(box.left() + box.width() * sx / 8,
+                                box.top() + box.height() * sy / 4);
+                QVERIFY2(outline.contains(p), qPrintable(it.value()->text()));
+            }
+        }
+    }
+}
+
+void TestLabels::placementMatchesPlainSearch_data()
+{
+    QTest::addColumn<DataSet>("data");
+    QTest::addColumn<int>("layouter");
+    QTest::addColumn<int>("interpolation");
+
+    addBaselineRows("random data", [] { return randomLayers(3); });
+    addBaselineRows("long series", [] { return longSeries(40, 120, 7); });
+}
+
+void TestLabels::placementMatchesPlainSearch()
+{
+    QFETCH(DataSet, data);
+    QFETCH(int, layouter);
+    QFETCH(int, interpolation);
+
+    GraphScene scene;
+    scene.setLayouter(scene.layouters().at(layouter));
+    scene.setInterpolation(interpolation);
+    scene.redraw(data);
+
+    const QMap<int, QGraphicsSimpleTextItem *> labels = labelsByLayer(scene);
+    int labelled = 0;
+    for (const Layer *layer : qAsConst(data.drawOrder)) {
+        const Placement expected = referenceSearch(layer->name, layer->path, layer->labelPos);
+        QGraphicsSimpleTextItem *label = labels.value(layer->index);
+        QCOMPARE(label != nullptr, expected.pointSize != 0);
+        if (!label)
+            continue;
+        ++labelled;
+        QCOMPARE(label->font().pointSize(), expected.pointSize);
+        QCOMPARE(label->pos().x(), expected.pos.x());
+        QCOMPARE(label->pos().y(), expected.pos.y());
+    }
+    QCOMPARE(labels.size(), labelled);
+    // Both outcomes occur, so the comparison covered fits and misses alike.
+    QVERIFY(labelled > 0);
+    QVERIFY(labelled < data.layers.size());
+}
+
+void TestLabels::nearbyOutlineAnswersAsFullOutline_data()
+{
+    QTest::addColumn<DataSet>("data");
+    QTest::addColumn<int>("layouter");
+    QTest::addColumn<int>("interpolation");
+
+    addBaselineRows("long series", [] { return longSeries(30, 200, 11); });
+}
+
+// Boxes of text size around each anchor, most of them near the outline's edges, compared one by
+// one with the full containment test.
+void TestLabels::nearbyOutlineAnswersAsFullOutline()
+{
+    QFETCH(DataSet, data);
+    QFETCH(int, layouter);
+    QFETCH(int, interpolation);
+
+    GraphScene scene;
+    scene.setLayouter(scene.layouters().at(layouter));
+    scene.setInterpolation(interpolation);
+    scene.setLabeling(false);
+    scene.redraw(data);
+
+    QRandomGenerator random(99);
+    int inside = 0;
+    int outside = 0;
+    for (const Layer *layer : qAsConst(data.drawOrder)) {
+        const QRectF region(layer->labelPos - QPointF(40, 20), QSizeF(100, 80));
+        const NearbyOutline nearby(layer->path, region);
+        for (int k = 0; k < 200; ++k) {
+            const QSizeF size(1 + random.bounded(60.0), 1 + random.bounded(20.0));
+            // A few boxes reach beyond the region, where only the full test can answer.
+            const QRectF spread = k % 10 == 0 ? region.adjusted(-30, -30, 30, 30) : region;
+            const QPointF topLeft(spread.left() + random.bounded(spread.width() - size.width()),
+                                  spread.top() + random.bounded(spread.height() - size.height()));
+            const QRectF box(topLeft, size);
+            const bool expected = layer->path.contains(box);
+            QCOMPARE(nearby.contains(box), expected);
+            ++(expected ? inside : outside);
+        }
+    }
+    QVERIFY(inside > 0);
+    QVERIFY(outside > 0);
+}
+
+void TestLabels::pressOnLabelSelectsItsLayer()
+{
+    GraphScene scene;
+    DataSet data = makeDataSet({{"Only layer", {100, 100, 100}}});
+    scene.redraw(data);
+    QGraphicsSimpleTextItem *label = labelsByLayer(scene).value(0);
+    QVERIFY(label);
+    QGraphicsItem *layerItem = layerItemsBottomUp(scene).value(0);
+
+    QGraphicsView view(&scene);
+    view.resize(600, 400);
+    view.fitInView(scene.sceneRect());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QPointF onLabel = label->sceneBoundingRect().center();
+    QCOMPARE(scene.items(onLabel).value(0), label);
+
+    QSignalSpy selectionChanges(&scene, &QGraphicsScene::selectionChanged);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(onLabel));
+    QCOMPARE(selectionChanges.count(), 1);
+    QCOMPARE(scene.selectedItems(), QList<QGraphicsItem *> {layerItem});
+    QCOMPARE(label->isSelected(), false);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(onLabel));
+    QCOMPARE(selectionChanges.count(), 1);
+}
+
+QTEST_MAIN(TestLabels)
+#include "tst_labels.moc"
