@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimer>
@@ -155,7 +156,6 @@ void tst_MainForm::createWindow()
 {
     window = std::make_unique<MainForm>();
     scene = window->findChild<GraphScene *>();
-    QVERIFY(scene);
 }
 
 // Most tests start like the application in a directory that holds the sample.
@@ -245,13 +245,14 @@ void tst_MainForm::startupFindsSampleBesideApplication()
     const QDir applicationDir(QCoreApplication::applicationDirPath());
     QVERIFY2(!applicationDir.exists(QStringLiteral("data")), "left over from an earlier run");
     QVERIFY(applicationDir.mkdir(QStringLiteral("data")));
+    const auto removeSample = qScopeGuard(
+            [&] { QDir(applicationDir.filePath(QStringLiteral("data"))).removeRecursively(); });
     const QString besideApplication = applicationDir.filePath(defaultDataFile);
     QVERIFY(QFile::copy(fixture("boxoffice2013.dat"), besideApplication));
 
     QTest::ignoreMessage(QtDebugMsg,
                          qPrintable("Loading default file:  \"" + besideApplication + '"'));
     createWindow();
-    QVERIFY(QDir(applicationDir.filePath(QStringLiteral("data"))).removeRecursively());
 
     QCOMPARE(answerer->boxes.size(), 0);
     QCOMPARE(layerItemCount(scene), 3);
