@@ -160,20 +160,18 @@ void TestSceneImage::aspectRule()
     scene.redraw(data);
 
     const QImage image = scene.renderToImage(size.width(), size.height(), keepAspect);
-    const QRect edgesOfDrawing = drawn.adjusted(0, 0, -3, -3);
-    QCOMPARE(coveredPixels(image, QRect(edgesOfDrawing.topLeft(), QSize(drawn.width(), 1))),
-             drawn.width());
-    QCOMPARE(coveredPixels(image, QRect(edgesOfDrawing.topLeft(), QSize(1, drawn.height()))),
-             drawn.height());
-    QCOMPARE(coveredPixels(image, QRect(0, drawn.bottom(), drawn.width(), 1)), drawn.width());
-    QCOMPARE(coveredPixels(image, QRect(drawn.right(), 0, 1, drawn.height())), drawn.height());
+    const QRect topRow(drawn.left(), drawn.top(), drawn.width(), 1);
+    const QRect bottomRow(drawn.left(), drawn.bottom(), drawn.width(), 1);
+    const QRect leftColumn(drawn.left(), drawn.top(), 1, drawn.height());
+    const QRect rightColumn(drawn.right(), drawn.top(), 1, drawn.height());
+    QCOMPARE(coveredPixels(image, topRow), drawn.width());
+    QCOMPARE(coveredPixels(image, bottomRow), drawn.width());
+    QCOMPARE(coveredPixels(image, leftColumn), drawn.height());
+    QCOMPARE(coveredPixels(image, rightColumn), drawn.height());
     QCOMPARE(image.pixelColor(drawn.center()), layerColor);
-
-    const QRect rightStrip(drawn.right() + 2, 0, size.width() - drawn.width() - 2, size.height());
-    const QRect bottomStrip(0, drawn.bottom() + 2, size.width(),
-                            size.height() - drawn.height() - 2);
-    QCOMPARE(coveredPixels(image, rightStrip), 0);
-    QCOMPARE(coveredPixels(image, bottomStrip), 0);
+    // One more pixel each way for the antialiased edge.
+    const QRect withEdge = drawn.adjusted(0, 0, 1, 1);
+    QCOMPARE(coveredPixels(image, image.rect()) - coveredPixels(image, withEdge & image.rect()), 0);
 }
 
 void TestSceneImage::savedFile_data()
