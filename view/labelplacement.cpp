@@ -54,6 +54,7 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
         const float hh = float(r.height()) * 0.5f;
         const auto boxAt = [&](const QPointF &pos) { return r.translated(pos); };
 
+        // The first and the last candidate are the extreme ones: together they span all boxes.
         const QRectF region = boxAt(candidatePosition(anchor, 0, 0, hw, hh))
                 | boxAt(candidatePosition(anchor, horizontalCandidates - 1, verticalCandidates - 1,
                                           hw, hh));

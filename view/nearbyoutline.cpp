@@ -1,7 +1,5 @@
 #include "view/nearbyoutline.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
 #include <initializer_list>
 

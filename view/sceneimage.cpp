@@ -7,6 +7,7 @@
 QImage GraphScene::renderToImage(int width, int height, bool keepAspect)
 {
     QImage image(width, height, QImage::Format_ARGB32);
+    // Too large to allocate: the null image tells the caller, and there is nothing to paint on.
     if (image.isNull())
         return image;
     image.fill(QColor(0, 0, 0, 0));
