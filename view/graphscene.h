@@ -49,6 +49,7 @@ signals:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private slots:
     void onSelectionChanged();
@@ -68,4 +69,6 @@ private:
     int sortAttribute = 0;
     int coloring = 0;
     QList<QGraphicsItem *> previousSelection;
+    // Details shown for a new selection, shown again once the selecting click is released.
+    QString pendingDetails;
 };

@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -44,13 +45,25 @@ void GraphScene::onSelectionChanged()
         layerItem(item)->setBrush(QBrush(drawnLayerOf(drawnData, item).color));
 
     const QList<QGraphicsItem *> selection = selectedItems();
+    pendingDetails.clear();
     for (QGraphicsItem *item : selection) {
         const Layer &layer = drawnLayerOf(drawnData, item);
         // Always from the stored colour, so repeated selection changes do not brighten further.
         layerItem(item)->setBrush(QBrush(layer.color.lighter()));
-        QToolTip::showText(QCursor::pos(), layerDetails(layer), views().value(0));
+        pendingDetails = layerDetails(layer);
+        QToolTip::showText(QCursor::pos(), pendingDetails, views().value(0));
     }
     previousSelection = selection;
+}
+
+void GraphScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsScene::mouseReleaseEvent(event);
+    // Qt closes every tool tip on a button release (and on the focus change of a first click),
+    // which would take the details of a layer away as soon as the click that selected it ends.
+    if (!pendingDetails.isEmpty())
+        QToolTip::showText(QCursor::pos(), std::exchange(pendingDetails, QString()),
+                           views().value(0));
 }
 
 QString GraphScene::layerDetails(const Layer &layer)

@@ -25,6 +25,7 @@ private slots:
     void reselectThenClearRestoresFills();
     void addingToSelectionDoesNotBrightenFurther();
     void redrawWhileLayerSelected();
+    void detailsStayAfterClick();
 
 private:
     void selectAndCheck(GraphScene &scene, const QPointF &pos, int expectedSelected);
@@ -218,6 +219,31 @@ void tst_SelectionDetails::redrawWhileLayerSelected()
     for (const GraphItem *item : layerItemsBottomUp(scene))
         QCOMPARE(item->brush().color(), data.layers.at(layerIndexOf(item)).color);
     QCOMPARE(data.layers.at(0).color, QColor(Qt::blue));
+}
+
+void tst_SelectionDetails::detailsStayAfterClick()
+{
+    GraphScene scene;
+    scene.setLabeling(false);
+    DataSet data = threeLayers();
+    scene.redraw(data);
+    QGraphicsView view(&scene);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // A real click: Qt closes tool tips on the button release that ends it.
+    const QPoint pos = view.mapFromScene(data.layers.at(2).labelPos);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+
+    QCOMPARE(scene.selectedItems().size(), 1);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), GraphScene::layerDetails(data.layers.at(2)));
+
+    // A click on empty canvas clears the selection and brings no tool tip back.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view.mapFromScene(QPointF(512.0, -600.0)));
+    QCOMPARE(scene.selectedItems().size(), 0);
+    QVERIFY(!QToolTip::isVisible());
 }
 
 QTEST_MAIN(tst_SelectionDetails)
