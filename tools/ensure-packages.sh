@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing. Sourced by run.sh and test.sh.
-corvella_packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools fonts-dejavu-core "$@")
+corvella_packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools fonts-dejavu-core)
 
 corvella_ensure_packages() {
     local missing=() pkg
