@@ -57,6 +57,22 @@ private:
 using Values = QVector<float>;
 using Baseline = QVector<double>;
 
+namespace {
+
+// The layers in drawing order, bottom first, over count time points.
+DataSet stackOf(const QList<Values> &layers, int count)
+{
+    DataSet data;
+    QList<Layer> records;
+    for (const Values &values : layers)
+        records.append(layerFromValues(QString::number(records.size()), values));
+    fillDataSet(data, records);
+    data.count = count;
+    return data;
+}
+
+} // namespace
+
 void TestBaselines::baseline_data()
 {
     QTest::addColumn<QString>("strategy");
@@ -101,13 +117,7 @@ void TestBaselines::baseline()
     QFETCH(QString, strategy);
     QFETCH(QList<Values>, layers);
     QFETCH(Baseline, expected);
-    DataSet data;
-    QList<Layer> records;
-    for (const Values &values : layers)
-        records.append(layerFromValues(QString::number(records.size()), values));
-    fillDataSet(data, records);
-    data.count = expected.size();
-
+    DataSet data = stackOf(layers, expected.size());
     compareBaseline(strategy, data, expected);
 }
 
@@ -132,11 +142,7 @@ void TestBaselines::emptyColumnInStream()
 {
     QFETCH(QList<Values>, layers);
     QFETCH(Baseline, expected);
-    DataSet data;
-    QList<Layer> records;
-    for (const Values &values : layers)
-        records.append(layerFromValues(QString::number(records.size()), values));
-    fillDataSet(data, records);
+    DataSet data = stackOf(layers, expected.size());
 
     compareBaseline(QStringLiteral("Stream"), data, expected);
 }

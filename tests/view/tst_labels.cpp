@@ -125,6 +125,17 @@ void addBaselineRows(const char *dataName, const std::function<DataSet()> &makeD
     }
 }
 
+// Draws the data of the current row with the row's baseline and interpolation.
+void drawCurrentRow(GraphScene &scene, DataSet &data, bool labeling)
+{
+    QFETCH(int, layouter);
+    QFETCH(int, interpolation);
+    scene.setLayouter(scene.layouters().at(layouter));
+    scene.setInterpolation(interpolation);
+    scene.setLabeling(labeling);
+    scene.redraw(data);
+}
+
 } // namespace
 
 class TestLabels : public QObject
@@ -231,13 +242,8 @@ void TestLabels::labelsInsideTheirOutline_data()
 void TestLabels::labelsInsideTheirOutline()
 {
     QFETCH(DataSet, data);
-    QFETCH(int, layouter);
-    QFETCH(int, interpolation);
-
     GraphScene scene;
-    scene.setLayouter(scene.layouters().at(layouter));
-    scene.setInterpolation(interpolation);
-    scene.redraw(data);
+    drawCurrentRow(scene, data, true);
 
     const QMap<int, QGraphicsSimpleTextItem *> labels = labelsByLayer(scene);
     QVERIFY(!labels.isEmpty());
@@ -269,13 +275,8 @@ void TestLabels::placementMatchesPlainSearch_data()
 void TestLabels::placementMatchesPlainSearch()
 {
     QFETCH(DataSet, data);
-    QFETCH(int, layouter);
-    QFETCH(int, interpolation);
-
     GraphScene scene;
-    scene.setLayouter(scene.layouters().at(layouter));
-    scene.setInterpolation(interpolation);
-    scene.redraw(data);
+    drawCurrentRow(scene, data, true);
 
     const QMap<int, QGraphicsSimpleTextItem *> labels = labelsByLayer(scene);
     int labelled = 0;
@@ -310,14 +311,8 @@ void TestLabels::nearbyOutlineAnswersAsFullOutline_data()
 void TestLabels::nearbyOutlineAnswersAsFullOutline()
 {
     QFETCH(DataSet, data);
-    QFETCH(int, layouter);
-    QFETCH(int, interpolation);
-
     GraphScene scene;
-    scene.setLayouter(scene.layouters().at(layouter));
-    scene.setInterpolation(interpolation);
-    scene.setLabeling(false);
-    scene.redraw(data);
+    drawCurrentRow(scene, data, false);
 
     QRandomGenerator random(99);
     int inside = 0;

@@ -10,6 +10,24 @@
 
 #include <cfloat>
 
+namespace {
+
+// Three coloured layers drawn without labels, so that every press lands on a layer item.
+struct DrawnLayers
+{
+    DrawnLayers()
+    {
+        scene.setLabeling(false);
+        scene.setColors(Qt::yellow, Qt::red);
+        scene.redraw(data);
+    }
+
+    GraphScene scene;
+    DataSet data = threeLayers();
+};
+
+} // namespace
+
 class tst_SelectionDetails : public QObject
 {
     Q_OBJECT
@@ -138,12 +156,10 @@ void tst_SelectionDetails::selectAndCheck(GraphScene &scene, const QPointF &pos,
 
 void tst_SelectionDetails::selectLightensAndDescribes()
 {
-    GraphScene scene;
+    DrawnLayers drawn;
+    GraphScene &scene = drawn.scene;
+    DataSet &data = drawn.data;
     QGraphicsView view(&scene);
-    scene.setLabeling(false);
-    scene.setColors(Qt::yellow, Qt::red);
-    DataSet data = threeLayers();
-    scene.redraw(data);
     QSignalSpy spy(&scene, &QGraphicsScene::selectionChanged);
 
     selectAndCheck(scene, data.layers.at(1).labelPos, 1);
@@ -156,11 +172,9 @@ void tst_SelectionDetails::selectLightensAndDescribes()
 
 void tst_SelectionDetails::reselectThenClearRestoresFills()
 {
-    GraphScene scene;
-    scene.setLabeling(false);
-    scene.setColors(Qt::yellow, Qt::red);
-    DataSet data = threeLayers();
-    scene.redraw(data);
+    DrawnLayers drawn;
+    GraphScene &scene = drawn.scene;
+    DataSet &data = drawn.data;
     QSignalSpy spy(&scene, &QGraphicsScene::selectionChanged);
 
     selectAndCheck(scene, data.layers.at(0).labelPos, 0);
@@ -179,11 +193,9 @@ void tst_SelectionDetails::reselectThenClearRestoresFills()
 
 void tst_SelectionDetails::addingToSelectionDoesNotBrightenFurther()
 {
-    GraphScene scene;
-    scene.setLabeling(false);
-    scene.setColors(Qt::yellow, Qt::red);
-    DataSet data = threeLayers();
-    scene.redraw(data);
+    DrawnLayers drawn;
+    GraphScene &scene = drawn.scene;
+    DataSet &data = drawn.data;
     const QList<GraphItem *> items = layerItemsBottomUp(scene);
     QSignalSpy spy(&scene, &QGraphicsScene::selectionChanged);
 
@@ -202,11 +214,9 @@ void tst_SelectionDetails::addingToSelectionDoesNotBrightenFurther()
 
 void tst_SelectionDetails::redrawWhileLayerSelected()
 {
-    GraphScene scene;
-    scene.setLabeling(false);
-    scene.setColors(Qt::yellow, Qt::red);
-    DataSet data = threeLayers();
-    scene.redraw(data);
+    DrawnLayers drawn;
+    GraphScene &scene = drawn.scene;
+    DataSet &data = drawn.data;
     QSignalSpy spy(&scene, &QGraphicsScene::selectionChanged);
     selectAndCheck(scene, data.layers.at(1).labelPos, 1);
     QCOMPARE(spy.count(), 1);
