@@ -3,6 +3,7 @@
 
 #include "model/dataset.h"
 #include "model/fileloader.h"
+#include "model/loadreport.h"
 #include "strategies/graphlayouter.h"
 #include "strategies/graphsorter.h"
 #include "view/graphscene.h"
@@ -126,7 +127,8 @@ MainForm::~MainForm() = default;
 
 bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
 {
-    if (!d->loader->LoadData(path, d->data)) {
+    LoadReport report;
+    if (!d->loader->LoadFile(path, d->data, report)) {
         // The loader has logged why a file could not be opened; only a file it could read can
         // have failed on its header.
         const QFileInfo file(path);

@@ -1,6 +1,7 @@
 #include "model/fileloader.h"
 
 #include "model/dataset.h"
+#include "model/loadreport.h"
 
 #include <QDebug>
 #include <QFile>
@@ -100,6 +101,17 @@ DataLoader::DataLoader(QObject *parent)
 
 bool DataLoader::LoadData(const QString &fileName, DataSet &data) const
 {
+    LoadReport report;
+    return LoadData(fileName, data, report);
+}
+
+bool DataLoader::LoadFile(const QString &fileName, DataSet &data, LoadReport &report) const
+{
+    return LoadData(fileName, data, report);
+}
+
+bool DataLoader::LoadData(const QString &fileName, DataSet &data, LoadReport &report) const
+{
     qDebug() << "Loading file: " << fileName;
 
     QFile file(fileName);
@@ -107,6 +119,7 @@ bool DataLoader::LoadData(const QString &fileName, DataSet &data) const
     if (!reason.isEmpty()) {
         qWarning().noquote()
                 << QStringLiteral("Could not open data file \"%1\": %2").arg(fileName, reason);
+        report.error = reason;
         return false;
     }
 

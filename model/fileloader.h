@@ -5,6 +5,7 @@
 class QString;
 struct DataSet;
 struct Layer;
+struct LoadReport;
 
 // Fills a data set from a data file or with random layers. Seeds the C library's random source
 // once, so the first generation after start-up is the same in every run.
@@ -17,6 +18,10 @@ public:
 
     // False when the file cannot be opened or lacks the header line; data is then untouched.
     bool LoadData(const QString &fileName, DataSet &data) const;
+    bool LoadData(const QString &fileName, DataSet &data, LoadReport &report) const;
+    // Any file a user may open: a data file, or a delimited table; the report says what went
+    // wrong or what was not read.
+    bool LoadFile(const QString &fileName, DataSet &data, LoadReport &report) const;
     void GenerateRandomData(DataSet &data);
 
 private:

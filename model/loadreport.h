@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// What a load found besides success or failure, for the messages the user sees.
+struct LoadReport
+{
+    // Why the file could not be loaded, as a sentence for the user; empty when it loaded.
+    QString error;
+    // Value texts that did not convert and count as -1, and the line of the first of them as
+    // numbered in the file (the header is line 1); 0 while there is none.
+    int unreadableValues = 0;
+    int firstUnreadableLine = 0;
+};
