@@ -40,21 +40,27 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-// Anything that is not a finite float, including inf and nan, reads as -1.
-float toValue(const QString &text)
+// Anything that is not a finite float, including inf and nan, reads as -1 and is counted.
+float toValue(const QString &text, int line, LoadReport &report)
 {
     bool ok = false;
     const float value = QLocale::c().toFloat(text, &ok);
-    return ok && std::isfinite(value) ? value : -1.0f;
+    if (ok && std::isfinite(value))
+        return value;
+    if (report.unreadableValues++ == 0)
+        report.firstUnreadableLine = line;
+    return -1.0f;
 }
 
-void addField(QMap<QString, Layer> &layers, const QString &field, int j, int count)
+void addField(QMap<QString, Layer> &layers, const QString &field, int j, int count,
+              LoadReport &report)
 {
     // Every field is enclosed in one character on each side, whatever that character is.
     const QString body = field.size() > 2 ? field.mid(1, field.size() - 2) : QString();
     const QStringList parts = body.split(QLatin1Char(','));
     const QString &name = parts.first();
-    const float v = toValue(parts.last());
+    // Time point j stands on line j + 2 of the file, after the header.
+    const float v = toValue(parts.last(), j + 2, report);
 
     auto it = layers.find(name);
     if (it == layers.end()) {
@@ -80,6 +86,18 @@ void addField(QMap<QString, Layer> &layers, const QString &field, int j, int cou
         if (!(d < layer.volatility))
             layer.volatility = d;
     }
+}
+
+void warnUnreadable(const QString &fileName, const LoadReport &report)
+{
+    const QString text = report.unreadableValues == 1
+            ? QStringLiteral(
+                    "%1 value in \"%2\" could not be read and counts as -1 (first on line %3)")
+            : QStringLiteral(
+                    "%1 values in \"%2\" could not be read and count as -1 (first on line %3)");
+    // One arg() call, so that a file name holding "%3" is not substituted again.
+    qWarning().noquote() << text.arg(QString::number(report.unreadableValues), fileName,
+                                     QString::number(report.firstUnreadableLine));
 }
 
 // The system's reason why the file cannot be read, or an empty string once it is open.
@@ -113,6 +131,7 @@ bool DataLoader::LoadFile(const QString &fileName, DataSet &data, LoadReport &re
 bool DataLoader::LoadData(const QString &fileName, DataSet &data, LoadReport &report) const
 {
     qDebug() << "Loading file: " << fileName;
+    report = LoadReport();
 
     QFile file(fileName);
     const QString reason = openForReading(file);
@@ -124,15 +143,19 @@ bool DataLoader::LoadData(const QString &fileName, DataSet &data, LoadReport &re
     }
 
     QStringList lines = splitLines(decode(file.readAll()));
-    if (lines.isEmpty() || lines.takeFirst() != header)
+    if (lines.isEmpty() || lines.takeFirst() != header) {
+        report.error = tr("The file has no valid #CORVELLA header.");
         return false;
+    }
 
     const int count = lines.size();
     QMap<QString, Layer> layers;
     for (int j = 0; j < count; ++j) {
         for (const QString &field : lines.at(j).split(QLatin1Char(';')))
-            addField(layers, field, j, count);
+            addField(layers, field, j, count, report);
     }
+    if (report.unreadableValues > 0)
+        warnUnreadable(fileName, report);
 
     data.source = fileName;
     data.count = count;

@@ -1,5 +1,6 @@
 #include "model/dataset.h"
 #include "model/fileloader.h"
+#include "model/loadreport.h"
 
 #include <QtTest>
 
@@ -61,6 +62,24 @@ void compareWhole(const DataSet &actual, const DataSet &expected)
     QCOMPARE(actual.totals, expected.totals);
 }
 
+// Collects the warnings logged while it lives, so that a test can also see that none came.
+class WarningRecorder
+{
+public:
+    WarningRecorder() { previous = qInstallMessageHandler(record); }
+    ~WarningRecorder() { qInstallMessageHandler(previous); }
+    static QStringList warnings;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtWarningMsg)
+            warnings.append(text);
+    }
+    QtMessageHandler previous;
+};
+QStringList WarningRecorder::warnings;
+
 } // namespace
 
 class TestDataLoader : public QObject
@@ -85,6 +104,8 @@ private slots:
     void valueConversion();
     void derivedAttributes_data();
     void derivedAttributes();
+    void countsUnreadableValues_data();
+    void countsUnreadableValues();
 
 private:
     QString writeFile(const QByteArray &bytes);
@@ -230,8 +251,10 @@ void TestDataLoader::rejectsMissingHeader()
     DataSet data = loadedExample();
     const DataSet before = data;
 
-    QVERIFY(!loader.LoadData(path, data));
+    LoadReport report;
+    QVERIFY(!loader.LoadData(path, data, report));
     compareWhole(data, before);
+    QCOMPARE(report.error, QStringLiteral("The file has no valid #CORVELLA header."));
 }
 
 void TestDataLoader::failsOnUnopenableFile_data()
@@ -262,8 +285,10 @@ void TestDataLoader::failsOnUnopenableFile()
     QTest::ignoreMessage(
             QtWarningMsg,
             qPrintable(QStringLiteral("Could not open data file \"%1\": %2").arg(path, reason)));
-    QVERIFY(!loader.LoadData(path, data));
+    LoadReport report;
+    QVERIFY(!loader.LoadData(path, data, report));
     compareWhole(data, before);
+    QCOMPARE(report.error, reason);
 }
 
 void TestDataLoader::loadsHeaderOnly()
@@ -444,6 +469,62 @@ void TestDataLoader::derivedAttributes()
     QCOMPARE(a.maxValue, maxValue);
     QCOMPARE(a.maxIndex, maxIndex);
     QCOMPARE(a.volatility, volatility);
+}
+
+void TestDataLoader::countsUnreadableValues_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("unreadable");
+    QTest::addColumn<int>("firstLine");
+    QTest::addColumn<QString>("warning");
+
+    const QString one = "1 value in \"%1\" could not be read and counts as -1 (first on line %2)";
+    const QString many = "%3 values in \"%1\" could not be read and count as -1 (first on line %2)";
+
+    QTest::newRow("every value readable")
+            << QByteArray("#CORVELLA\n\"A,1\";\"B,-1\"\n\"A, +2.5e1 \"\n") << 0 << 0 << QString();
+    QTest::newRow("header only") << QByteArray("#CORVELLA\n") << 0 << 0 << QString();
+    QTest::newRow("letter on the third line")
+            << QByteArray("#CORVELLA\n\"A,1\"\n\"A,x\"\n") << 1 << 3 << one.arg("%1", "3");
+    QTest::newRow("empty value text")
+            << QByteArray("#CORVELLA\n\"A,\"\n") << 1 << 2 << one.arg("%1", "2");
+    QTest::newRow("empty line and trailing semicolon")
+            << QByteArray("#CORVELLA\n\"A,1\"\n\n\"A,2\";\n") << 2 << 3 << many.arg("%1", "3", "2");
+    QTest::newRow("beyond the float range, inf and nan")
+            << QByteArray("#CORVELLA\n\"A,1\"\n\"A,1\"\n\"A,1e39\";\"B,inf\"\n\"C,-nan\"\n") << 3
+            << 4 << many.arg("%1", "4", "3");
+    QTest::newRow("underflow to zero")
+            << QByteArray("#CORVELLA\n\"A,1e-60\"\n") << 1 << 2 << one.arg("%1", "2");
+    QTest::newRow("byte order mark and CRLF line ends")
+            << QByteArray("\xEF\xBB\xBF#CORVELLA\r\n\"A,1\"\r\n\"A,2\"\r\n\"A,?\";\"B,!\"\r\n") << 2
+            << 4 << many.arg("%1", "4", "2");
+    QTest::newRow("lines after a NUL byte are not read")
+            << QByteArrayLiteral("#CORVELLA\n\"A,1\"\0\n\"A,x\"\n") << 0 << 0 << QString();
+}
+
+void TestDataLoader::countsUnreadableValues()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, unreadable);
+    QFETCH(int, firstLine);
+    QFETCH(QString, warning);
+
+    const QString path = writeFile(bytes);
+    DataSet data;
+    LoadReport report;
+    report.unreadableValues = 9;
+    report.firstUnreadableLine = 9;
+    {
+        WarningRecorder recorder;
+        WarningRecorder::warnings.clear();
+        QVERIFY(loader.LoadData(path, data, report));
+    }
+    QCOMPARE(report.unreadableValues, unreadable);
+    QCOMPARE(report.firstUnreadableLine, firstLine);
+    QCOMPARE(report.error, QString());
+    const QStringList expected
+            = warning.isEmpty() ? QStringList() : QStringList {warning.arg(path)};
+    QCOMPARE(WarningRecorder::warnings, expected);
 }
 
 QTEST_GUILESS_MAIN(TestDataLoader)
