@@ -1,88 +1,132 @@
-// Times a full redraw of a large data set on each baseline, with and without labels, and the
-// rendering of the drawing into an export-sized image.
+// Measures every stage the user waits for, on the sample and on synthetic data files of the
+// shapes that streamgraphs are made for. Each data set runs in a process of its own, so that
+// its peak memory is its own.
 //
-//     corvella_bench [layers [timePoints]]      (default 200 layers over 365 time points)
+//     corvella_bench [--runs N] [--data-dir DIR] [data set ...]
+//
+// Data sets: sample, 200x120, 1000x1000, 2x100000, 100000x2, 100MB (all when none is named).
 
-#include "model/dataset.h"
-#include "strategies/graphlayouter.h"
-#include "view/graphscene.h"
+#include "bench/benchdata.h"
+#include "bench/benchstages.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QGraphicsSimpleTextItem>
-#include <QImage>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
-
-#include <algorithm>
-#include <cmath>
-#include <functional>
+#include <QThread>
 
 namespace {
 
-// Each layer rises and falls in a few bumps of its own width and height, so that the stack
-// holds thick layers that take a label at once and thin ones that are searched in full.
-Layer makeLayer(int number, int timePoints)
+struct BenchData
 {
-    Layer layer;
-    layer.name = QStringLiteral("Series number %1").arg(number);
-    layer.values.fill(0.0f, timePoints);
-    for (int bump = 0; bump < 3; ++bump) {
-        const double centre = (number * 37 + bump * 101) % timePoints;
-        const double width = 4.0 + (number * 13 + bump * 29) % (timePoints / 3 + 1);
-        // Heights spread over three orders of magnitude, as sizes of real series do.
-        const double height = std::pow(10.0, ((number * 7 + bump * 3) % 60) / 20.0);
-        for (int t = 0; t < timePoints; ++t) {
-            const double x = (t - centre) / width;
-            layer.values[t] += float(height * std::exp(-x * x));
-        }
+    QString name;
+    int layers; // 0: the sample file
+    int timePoints;
+    QStringList stages;
+};
+
+const QStringList allStages
+        = {BenchStage::load,   BenchStage::redrawPlain, BenchStage::redrawLabelled,
+           BenchStage::render, BenchStage::paint,       BenchStage::details};
+
+const QVector<BenchData> benchData = {
+        {QStringLiteral("sample"), 0, 0, allStages},
+        {QStringLiteral("200x120"), 200, 120, allStages},
+        {QStringLiteral("1000x1000"), 1000, 1000, allStages},
+        {QStringLiteral("2x100000"), 2, 100000, allStages},
+        {QStringLiteral("100000x2"), 100000, 2, allStages},
+        // Over 100 MB, for the loader alone.
+        {QStringLiteral("100MB"), 1000, 12000, {BenchStage::load}},
+};
+
+struct Row
+{
+    QString key;
+    QString title;
+};
+
+const QVector<Row> rows = {
+        {QStringLiteral("size"), QStringLiteral("data file (MB)")},
+        {BenchStage::load, QStringLiteral("loading (MB/s)")},
+        {BenchStage::redrawPlain, QStringLiteral("full redraw, labels off (ms)")},
+        {BenchStage::redrawLabelled, QStringLiteral("full redraw, labels on (ms)")},
+        {BenchStage::render, QStringLiteral("rendering 1920 × 1080 (ms)")},
+        {BenchStage::paint, QStringLiteral("painting the view 1600 × 1000 (ms)")},
+        {BenchStage::details, QStringLiteral("details of a selected layer (ms)")},
+        {BenchStage::peakMemory, QStringLiteral("peak memory (MB)")},
+};
+
+QString cpuModel()
+{
+    QFile cpuInfo(QStringLiteral("/proc/cpuinfo"));
+    if (cpuInfo.open(QIODevice::ReadOnly)) {
+        const QRegularExpression model(QStringLiteral("^model name\\s*:\\s*(.*)$"),
+                                       QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = model.match(QString::fromUtf8(cpuInfo.readAll()));
+        if (match.hasMatch())
+            return match.captured(1).trimmed();
     }
+    return QStringLiteral("unknown processor");
+}
 
-    layer.firstIndex = -1;
-    for (int t = 0; t < timePoints; ++t) {
-        float &v = layer.values[t];
-        if (v < 0.05f) {
-            v = 0.0f;
-            continue;
-        }
-        if (layer.firstIndex < 0)
-            layer.firstIndex = t;
-        layer.lastIndex = t;
-        if (v > layer.maxValue) {
-            layer.maxValue = v;
-            layer.maxIndex = t;
-        }
-        layer.sum += v;
-        if (t > 0)
-            layer.volatility = std::max(layer.volatility, std::abs(v - layer.values.at(t - 1)));
+QString format(double figure)
+{
+    return QString::number(figure, 'f', figure >= 100.0 ? 0 : figure >= 10.0 ? 1 : 2);
+}
+
+// The figures of one data set, measured by a child process of this program.
+QMap<QString, QString> measureInChild(const QString &fileName, const QStringList &stages, int runs)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--runs"), QString::number(runs), QStringLiteral("--measure"),
+                 fileName, QStringLiteral("--stages"), stages.join(QLatin1Char(','))});
+    child.waitForFinished(-1);
+
+    QMap<QString, QString> figures;
+    figures.insert(QStringLiteral("size"), format(QFileInfo(fileName).size() / 1e6));
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() == 2)
+            figures.insert(parts.at(0), format(parts.at(1).toDouble()));
     }
-    return layer;
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        figures.insert(BenchStage::peakMemory, QStringLiteral("failed"));
+    return figures;
 }
 
-DataSet makeDataSet(int layers, int timePoints)
+QString fileOf(const BenchData &set, const QDir &dataDir)
 {
-    DataSet data;
-    data.count = timePoints;
-    data.source = QStringLiteral("<benchmark>");
-    for (int number = 0; number < layers; ++number)
-        data.layers.append(makeLayer(number, timePoints));
-    data.computeStatistics();
-    return data;
+    if (set.layers == 0)
+        return QStringLiteral(CORVELLA_SAMPLE_FILE);
+    return dataDir.filePath(set.name + QStringLiteral(".dat"));
 }
 
-double millisecondsOf(const std::function<void()> &run)
+void printTable(QTextStream &out, const QVector<BenchData> &sets,
+                const QVector<QMap<QString, QString>> &figures)
 {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-int labelCount(const GraphScene &scene)
-{
-    const QList<QGraphicsItem *> items = scene.items();
-    return int(std::count_if(items.cbegin(), items.cend(), [](QGraphicsItem *item) {
-        return qgraphicsitem_cast<QGraphicsSimpleTextItem *>(item) != nullptr;
-    }));
+    out << "| Stage |";
+    for (const BenchData &set : sets)
+        out << ' ' << set.name << " |";
+    out << "\n|---|";
+    for (int s = 0; s < sets.size(); ++s)
+        out << "---:|";
+    out << '\n';
+    for (const Row &row : rows) {
+        out << "| " << row.title << " |";
+        for (const QMap<QString, QString> &f : figures)
+            out << ' ' << f.value(row.key, QStringLiteral("—")) << " |";
+        out << '\n';
+    }
 }
 
 } // namespace
@@ -92,46 +136,63 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The loader logs every file it opens; the figures are all that matters here.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
-    const QStringList arguments = QCoreApplication::arguments();
-    const int layers = arguments.value(1, QStringLiteral("200")).toInt();
-    const int timePoints = arguments.value(2, QStringLiteral("365")).toInt();
-    if (layers < 1 || timePoints < 2) {
-        QTextStream(stderr) << "usage: corvella_bench [layers >= 1 [timePoints >= 2]]\n";
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Medians of each stage, per data set."));
+    parser.addHelpOption();
+    const QCommandLineOption runsOption(QStringLiteral("runs"),
+                                        QStringLiteral("Runs per stage (default 5)."),
+                                        QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption dirOption(QStringLiteral("data-dir"),
+                                       QStringLiteral("Where the data files are written."),
+                                       QStringLiteral("DIR"), QStringLiteral("bench-data"));
+    const QCommandLineOption measureOption(QStringLiteral("measure"),
+                                           QStringLiteral("Measure one data file (internal)."),
+                                           QStringLiteral("FILE"));
+    const QCommandLineOption stagesOption(QStringLiteral("stages"),
+                                          QStringLiteral("Stages to measure (internal)."),
+                                          QStringLiteral("LIST"));
+    parser.addOptions({runsOption, dirOption, measureOption, stagesOption});
+    parser.addPositionalArgument(QStringLiteral("sets"), QStringLiteral("Data sets to measure."),
+                                 QStringLiteral("[data set ...]"));
+    parser.process(app);
+    const int runs = std::max(1, parser.value(runsOption).toInt());
+
+    QTextStream out(stdout);
+    if (parser.isSet(measureOption)) {
+        const QStringList stages = parser.value(stagesOption).split(QLatin1Char(','));
+        return measureStages(parser.value(measureOption), stages, runs, out) ? 0 : 1;
+    }
+
+    QVector<BenchData> sets;
+    const QStringList names = parser.positionalArguments();
+    for (const BenchData &set : benchData) {
+        if (names.isEmpty() || names.contains(set.name))
+            sets.append(set);
+    }
+    if (sets.isEmpty()) {
+        QTextStream(stderr) << "unknown data set; known: sample 200x120 1000x1000 2x100000 "
+                               "100000x2 100MB\n";
         return 2;
     }
 
-    const DataSet data = makeDataSet(layers, timePoints);
-    GraphScene scene;
-    scene.setInterpolation(0);
-    scene.setColors(Qt::yellow, Qt::red);
-
-    QTextStream out(stdout);
-    out << "Redraw of " << layers << " layers over " << timePoints
-        << " time points, cubic outlines (ms)\n";
-    out << QStringLiteral("%1%2%3%4\n")
-                    .arg("baseline", -12)
-                    .arg("no labels", 12)
-                    .arg("labels", 12)
-                    .arg("labelled", 12);
-    for (GraphLayouter *layouter : scene.layouters()) {
-        scene.setLayouter(layouter);
-        DataSet drawn = data;
-        scene.setLabeling(false);
-        const double plain = millisecondsOf([&] { scene.redraw(drawn); });
-        scene.setLabeling(true);
-        const double labelled = millisecondsOf([&] { scene.redraw(drawn); });
-        out << QStringLiteral("%1%2%3%4\n")
-                        .arg(layouter->name(), -12)
-                        .arg(plain, 12, 'f', 1)
-                        .arg(labelled, 12, 'f', 1)
-                        .arg(QStringLiteral("%1/%2").arg(labelCount(scene)).arg(layers), 12);
+    const QDir dataDir(parser.value(dirOption));
+    QDir().mkpath(dataDir.path());
+    QVector<QMap<QString, QString>> figures;
+    for (const BenchData &set : qAsConst(sets)) {
+        const QString fileName = fileOf(set, dataDir);
+        if (set.layers > 0 && !writeBenchDataFile(fileName, set.layers, set.timePoints, 2013)) {
+            QTextStream(stderr) << "cannot write " << fileName << '\n';
+            return 1;
+        }
+        QTextStream(stderr) << "measuring " << set.name << "...\n";
+        figures.append(measureInChild(fileName, set.stages, runs));
     }
 
-    QImage image;
-    const double rendering
-            = millisecondsOf([&] { image = scene.renderToImage(1920, 1080, false); });
-    out << "\nrenderToImage 1920 x 1080 of the last drawing: " << QString::number(rendering, 'f', 1)
-        << " ms\n";
-    return image.isNull() ? 1 : 0;
+    out << "Medians of " << runs << " runs; " << cpuModel() << ", " << QThread::idealThreadCount()
+        << " cores\n\n";
+    printTable(out, sets, figures);
+    return 0;
 }

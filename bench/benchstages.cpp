@@ -1,0 +1,113 @@
+#include "bench/benchstages.h"
+
+#include "model/dataset.h"
+#include "model/fileloader.h"
+#include "strategies/graphlayouter.h"
+#include "strategies/graphsorter.h"
+#include "view/graphscene.h"
+#include "view/graphview.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// A stage that takes longer than this once is not repeated: the figure is clear enough, and the
+// slow stages would otherwise take minutes.
+constexpr double repeatLimitMs = 10000.0;
+
+double medianMs(int runs, const std::function<void()> &run)
+{
+    QVector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.append(timer.nsecsElapsed() / 1e6);
+        if (times.last() > repeatLimitMs)
+            break;
+    }
+    std::sort(times.begin(), times.end());
+    const int n = times.size();
+    return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
+}
+
+double peakMemoryMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+// The options of the main window's first drawing, with the order and baseline made for streams.
+void chooseStreamOptions(GraphScene &scene)
+{
+    scene.setColors(Qt::yellow, Qt::red);
+    scene.setSorter(scene.sorters().at(2)); // Weighted
+    scene.setSortAttribute(0);
+    scene.setLayouter(scene.layouters().at(3)); // Stream
+    scene.setInterpolation(0);                  // cubic
+    scene.setColoring(0);
+}
+
+} // namespace
+
+bool measureStages(const QString &fileName, const QStringList &stages, int runs, QTextStream &out)
+{
+    const auto report = [&](const QString &key, double figure) {
+        out << key << '\t' << figure << '\n';
+        out.flush();
+    };
+
+    DataLoader loader;
+    DataSet data;
+    const double loadMs = medianMs(runs, [&] {
+        data = DataSet();
+        loader.LoadData(fileName, data);
+    });
+    if (data.layers.isEmpty())
+        return false;
+    if (stages.contains(BenchStage::load))
+        report(BenchStage::load, QFileInfo(fileName).size() / 1e6 / (loadMs / 1000.0));
+
+    GraphScene scene;
+    chooseStreamOptions(scene);
+    if (stages.contains(BenchStage::redrawPlain)) {
+        scene.setLabeling(false);
+        report(BenchStage::redrawPlain, medianMs(runs, [&] { scene.redraw(data); }));
+    }
+    if (stages.contains(BenchStage::redrawLabelled)) {
+        scene.setLabeling(true);
+        report(BenchStage::redrawLabelled, medianMs(runs, [&] { scene.redraw(data); }));
+    }
+    if (stages.contains(BenchStage::render)) {
+        report(BenchStage::render, medianMs(runs, [&] {
+                   const QImage image = scene.renderToImage(1920, 1080, false);
+                   Q_UNUSED(image)
+               }));
+    }
+    if (stages.contains(BenchStage::paint)) {
+        GraphView view(&scene);
+        view.resize(1600, 1000);
+        view.show();
+        view.fitScene();
+        QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        report(BenchStage::paint, medianMs(runs, [&] { view.viewport()->render(&image); }));
+    }
+    if (stages.contains(BenchStage::details)) {
+        const Layer &layer = data.layers.first();
+        report(BenchStage::details, medianMs(runs, [&] {
+                   const QString text = GraphScene::layerDetails(layer);
+                   Q_UNUSED(text)
+               }));
+    }
+    report(BenchStage::peakMemory, peakMemoryMb());
+    return true;
+}

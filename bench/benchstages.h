@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+class QString;
+class QTextStream;
+
+// The stages measured in one process, as keys of the figures it prints.
+namespace BenchStage {
+inline const QString load = QStringLiteral("load");
+inline const QString redrawPlain = QStringLiteral("redraw");
+inline const QString redrawLabelled = QStringLiteral("labels");
+inline const QString render = QStringLiteral("render");
+inline const QString paint = QStringLiteral("paint");
+inline const QString details = QStringLiteral("details");
+inline const QString peakMemory = QStringLiteral("peak");
+} // namespace BenchStage
+
+// Loads fileName and runs each stage up to `runs` times, printing one line "key<TAB>figure" per
+// stage: the median in milliseconds (the load in MB/s), and last the peak memory in MB. False
+// when the file gives no layers.
+bool measureStages(const QString &fileName, const QStringList &stages, int runs, QTextStream &out);
