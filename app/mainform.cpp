@@ -8,6 +8,7 @@
 #include "strategies/graphsorter.h"
 #include "view/graphscene.h"
 #include "view/graphview.h"
+#include "view/sceneexport.h"
 
 #include <QColorDialog>
 #include <QDebug>
@@ -15,10 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QImage>
-#include <QImageWriter>
 #include <QMessageBox>
-#include <QSaveFile>
 
 struct MainForm::Private
 {
@@ -64,21 +62,6 @@ QString gradientStyle(const QColor &begin, const QColor &end)
 {
     return QStringLiteral("background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ")
             + begin.name() + QStringLiteral(", stop:1 ") + end.name() + QStringLiteral(");");
-}
-
-// Writes through a temporary file that replaces the target only once the image is complete, so
-// a failed export leaves an existing file untouched. Returns the reason of a failure.
-QString saveImage(const QImage &image, const QString &fileName)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    QImageWriter writer(&file, QFileInfo(fileName).suffix().toLatin1());
-    if (!writer.write(image))
-        return writer.errorString();
-    if (!file.commit())
-        return file.errorString();
-    return QString();
 }
 
 } // namespace
@@ -154,14 +137,11 @@ bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
 
 bool MainForm::exportImage(const QString &fileName)
 {
-    const bool keepAspect = d->form.exportAspectCheckBox->isChecked();
-    const int height = d->form.exportHeigthSpinBox->value();
-    const int width = d->form.exportWidthSpinBox->value();
-    const QImage image = d->scene->renderToImage(width, height, keepAspect);
-
-    const QString error = image.isNull()
-            ? tr("An image of %1 x %2 pixels could not be allocated.").arg(width).arg(height)
-            : saveImage(image, fileName);
+    ExportSettings settings;
+    settings.keepAspect = d->form.exportAspectCheckBox->isChecked();
+    settings.size
+            = QSize(d->form.exportWidthSpinBox->value(), d->form.exportHeigthSpinBox->value());
+    const QString error = exportScene(*d->scene, fileName, settings);
     if (error.isEmpty())
         return true;
 
@@ -249,9 +229,9 @@ void MainForm::on_twodcoloringCheckBox_clicked(bool val)
 
 void MainForm::on_exportButton_clicked()
 {
-    const QString fileName
-            = QFileDialog::getSaveFileName(this, tr("Select file to save"), QString(),
-                                           tr("PNG (*.png);;JPEG (*.jpg);;BMP (*.bmp)"));
+    const QString fileName = QFileDialog::getSaveFileName(
+            this, tr("Select file to save"), QString(),
+            tr("PNG (*.png);;JPEG (*.jpg);;BMP (*.bmp);;SVG (*.svg);;PDF (*.pdf)"));
     if (fileName.isNull())
         return;
     exportImage(fileName);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing. Sourced by run.sh and test.sh.
-corvella_packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools fonts-dejavu-core)
+# poppler-utils brings pdfinfo, with which the tests read exported PDF documents back.
+corvella_packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5svg5-dev fonts-dejavu-core
+    poppler-utils)
 
 corvella_ensure_packages() {
     local missing=() pkg

@@ -1,0 +1,149 @@
+#include "app/render/rendercommand.h"
+
+#include "app/render/rendercommandline.h"
+#include "model/dataset.h"
+#include "model/fileloader.h"
+#include "model/loadreport.h"
+#include "view/graphscene.h"
+#include "view/sceneexport.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+bool verboseMessages = false;
+
+void filterMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (verboseMessages || type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("RenderCommand", text);
+}
+
+void configure(GraphScene &scene, const RenderOptions &options)
+{
+    scene.setLayouter(scene.layouters().at(options.baseline));
+    scene.setSorter(options.order == 0 ? nullptr : scene.sorters().at(options.order - 1));
+    scene.setSortAttribute(options.attribute);
+    scene.setInterpolation(options.interpolation);
+    scene.setColoring(options.coloring);
+    scene.setColors(options.beginColor, options.endColor);
+    scene.setTwoDColoring(options.opacityByTotal);
+    scene.setLabeling(options.labels);
+}
+
+QString nameOf(const RenderJob &job)
+{
+    return job.input.isEmpty() ? tr("random data") : job.input;
+}
+
+class Renderer
+{
+public:
+    Renderer(const RenderOptions &options, QTextStream &err)
+        : options(options)
+        , err(err)
+    {
+        configure(scene, options);
+    }
+
+    // Writes every job's file; returns whether all of them were written.
+    bool renderAll()
+    {
+        const bool progress = options.jobs.size() > 1 && !options.quiet;
+        bool allWritten = true;
+        for (int i = 0; i < options.jobs.size(); ++i) {
+            const RenderJob &job = options.jobs.at(i);
+            const QString failure = render(job);
+            if (!failure.isEmpty()) {
+                report(failure);
+                allWritten = false;
+            } else if (progress) {
+                err << QStringLiteral("[%1/%2] %3 -> %4")
+                                .arg(i + 1)
+                                .arg(options.jobs.size())
+                                .arg(nameOf(job), job.output)
+                    << Qt::endl;
+            }
+        }
+        return allWritten;
+    }
+
+    void report(const QString &line)
+    {
+        err << QCoreApplication::applicationName() << ": " << line << Qt::endl;
+    }
+
+private:
+    // Returns what went wrong, naming the file, or an empty string once the file is written.
+    QString render(const RenderJob &job)
+    {
+        DataSet data;
+        if (job.input.isEmpty()) {
+            loader.GenerateRandomData(data);
+        } else {
+            LoadReport loadReport;
+            if (!loader.LoadFile(job.input, data, loadReport)) {
+                const QString reason = loadReport.error.isEmpty()
+                        ? tr("It is not a Corvella data file.")
+                        : loadReport.error;
+                return tr("Cannot load %1: %2").arg(job.input, reason);
+            }
+            if (loadReport.unreadableValues > 0 && !options.quiet)
+                report(tr("%1: %2 values are not numbers and count as -1, the first on line %3.")
+                               .arg(job.input)
+                               .arg(loadReport.unreadableValues)
+                               .arg(loadReport.firstUnreadableLine));
+        }
+        if (data.layers.isEmpty())
+            return tr("%1 holds no data.").arg(nameOf(job));
+
+        scene.redraw(data);
+        const QString error = exportScene(scene, job.output, options.image);
+        return error.isEmpty() ? QString() : tr("Cannot write %1: %2").arg(job.output, error);
+    }
+
+    const RenderOptions &options;
+    QTextStream &err;
+    DataLoader loader;
+    GraphScene scene;
+};
+
+} // namespace
+
+void installRenderMessageFilter()
+{
+    qInstallMessageHandler(filterMessage);
+}
+
+int runRenderCommand(const QStringList &arguments)
+{
+    RenderCommandLine commandLine;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    switch (commandLine.parse(arguments)) {
+    case RenderCommandLine::Help:
+        out << commandLine.helpText();
+        return 0;
+    case RenderCommandLine::Version:
+        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
+            << Qt::endl;
+        return 0;
+    case RenderCommandLine::UsageError:
+        err << QCoreApplication::applicationName() << ": " << commandLine.errorText() << Qt::endl;
+        return 2;
+    case RenderCommandLine::Render:
+        break;
+    }
+
+    verboseMessages = commandLine.options().verbose;
+    Renderer renderer(commandLine.options(), err);
+    return renderer.renderAll() ? 0 : 1;
+}

@@ -1,0 +1,149 @@
+#include "view/sceneexport.h"
+
+#include "view/graphscene.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSvgGenerator>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SceneExport", text);
+}
+
+// Label fonts are measured at the primary screen's logical resolution when they are fitted into
+// the layers; a vector device must turn points into the same number of scene units.
+int fontResolution()
+{
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return 96;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+// The drawing's title: the name of the data file it shows.
+QString titleOf(const GraphScene &scene)
+{
+    return QFileInfo(scene.lastDrawnData().source).fileName();
+}
+
+void paintScene(GraphScene &scene, QPainter &painter, const QRectF &target,
+                const ExportSettings &settings)
+{
+    if (settings.background.isValid())
+        painter.fillRect(target, settings.background);
+    scene.render(&painter, target, scene.sceneRect(),
+                 settings.keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+}
+
+QString writeBitmap(GraphScene &scene, QIODevice &device, const QString &suffix,
+                    const ExportSettings &settings)
+{
+    const QSize size = settings.size;
+    QImage image = scene.renderToImage(size.width(), size.height(), settings.keepAspect);
+    if (image.isNull())
+        return tr("An image of %1 x %2 pixels could not be allocated.")
+                .arg(size.width())
+                .arg(size.height());
+    if (settings.background.isValid()) {
+        // Behind what is drawn already, so the drawing itself is exactly the window's.
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.fillRect(image.rect(), settings.background);
+    }
+
+    QImageWriter writer(&device, suffix.toLatin1());
+    return writer.write(image) ? QString() : writer.errorString();
+}
+
+// QSvgGenerator states the document's size in millimetres at its resolution, which is the
+// fonts' resolution here and not the 96 pixels per inch of SVG viewers; the size is given in
+// pixels instead, so that the document shows at the size asked for.
+QByteArray withPixelSize(QByteArray svg, const QSize &size)
+{
+    static const QRegularExpression rootSize(
+            QStringLiteral("^<svg width=\"[^\"]*\" height=\"[^\"]*\""),
+            QRegularExpression::MultilineOption);
+    QString text = QString::fromUtf8(svg);
+    text.replace(rootSize,
+                 QStringLiteral("<svg width=\"%1px\" height=\"%2px\"")
+                         .arg(size.width())
+                         .arg(size.height()));
+    return text.toUtf8();
+}
+
+QString writeSvg(GraphScene &scene, QIODevice &device, const ExportSettings &settings)
+{
+    QBuffer buffer;
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(settings.size);
+    generator.setViewBox(QRect(QPoint(0, 0), settings.size));
+    generator.setResolution(fontResolution());
+    generator.setTitle(titleOf(scene));
+
+    QPainter painter;
+    if (!painter.begin(&generator))
+        return tr("The SVG document could not be started.");
+    paintScene(scene, painter, QRectF(QPointF(0, 0), QSizeF(settings.size)), settings);
+    painter.end();
+
+    const QByteArray svg = withPixelSize(buffer.data(), settings.size);
+    return device.write(svg) == svg.size() ? QString() : device.errorString();
+}
+
+QString writePdf(GraphScene &scene, QIODevice &device, const ExportSettings &settings)
+{
+    const int resolution = fontResolution();
+    QPdfWriter writer(&device);
+    writer.setTitle(titleOf(scene));
+    writer.setCreator(QCoreApplication::applicationName());
+    writer.setResolution(resolution);
+    writer.setPageMargins(QMarginsF());
+    // Exact, or a size close to a standard paper size would be rounded to it.
+    if (!writer.setPageSize(
+                QPageSize(settings.size, QPageSize::Point, QString(), QPageSize::ExactMatch)))
+        return tr("A page of %1 x %2 points is not possible.")
+                .arg(settings.size.width())
+                .arg(settings.size.height());
+
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return tr("The PDF document could not be started.");
+    const QSizeF page = QSizeF(settings.size) * (resolution / 72.0);
+    paintScene(scene, painter, QRectF(QPointF(0, 0), page), settings);
+    painter.end();
+    return QString();
+}
+
+} // namespace
+
+QString exportScene(GraphScene &scene, const QString &fileName, const ExportSettings &settings)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+
+    const QString suffix = QFileInfo(fileName).suffix();
+    QString error;
+    if (suffix.compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0)
+        error = writeSvg(scene, file, settings);
+    else if (suffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        error = writePdf(scene, file, settings);
+    else
+        error = writeBitmap(scene, file, suffix, settings);
+    if (!error.isEmpty())
+        return error;
+    return file.commit() ? QString() : file.errorString();
+}
