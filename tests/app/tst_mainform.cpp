@@ -565,6 +565,7 @@ void tst_MainForm::exportWritesImageOfChosenSize_data()
     QTest::newRow("png") << "drawing.png" << QSize(64, 48) << false;
     QTest::newRow("jpeg") << "drawing.jpg" << QSize(100, 10) << true;
     QTest::newRow("bmp in upper case") << "DRAWING.BMP" << QSize(1, 30) << false;
+    QTest::newRow("svg") << "drawing.svg" << QSize(70, 20) << true;
 }
 
 void tst_MainForm::exportWritesImageOfChosenSize()
@@ -676,7 +677,8 @@ void tst_MainForm::exportButton()
     QCOMPARE(caption, QStringLiteral("Select file to save"));
     QCOMPARE(filters,
              (QStringList {QStringLiteral("PNG (*.png)"), QStringLiteral("JPEG (*.jpg)"),
-                           QStringLiteral("BMP (*.bmp)")}));
+                           QStringLiteral("BMP (*.bmp)"), QStringLiteral("SVG (*.svg)"),
+                           QStringLiteral("PDF (*.pdf)")}));
     QCOMPARE(answerer->boxes.size(), 0);
     QCOMPARE(QFileInfo::exists(path), choose);
     if (choose)
