@@ -39,6 +39,12 @@ void configure(GraphScene &scene, const RenderOptions &options)
     scene.setLabeling(options.labels);
 }
 
+// One line on stderr, named after the program as the command-line tools do.
+void report(QTextStream &err, const QString &line)
+{
+    err << QCoreApplication::applicationName() << ": " << line << Qt::endl;
+}
+
 QString nameOf(const RenderJob &job)
 {
     return job.input.isEmpty() ? tr("random data") : job.input;
@@ -63,7 +69,7 @@ public:
             const RenderJob &job = options.jobs.at(i);
             const QString failure = render(job);
             if (!failure.isEmpty()) {
-                report(failure);
+                report(err, failure);
                 allWritten = false;
             } else if (progress) {
                 err << QStringLiteral("[%1/%2] %3 -> %4")
@@ -74,11 +80,6 @@ public:
             }
         }
         return allWritten;
-    }
-
-    void report(const QString &line)
-    {
-        err << QCoreApplication::applicationName() << ": " << line << Qt::endl;
     }
 
 private:
@@ -96,11 +97,6 @@ private:
                         : loadReport.error;
                 return tr("Cannot load %1: %2").arg(job.input, reason);
             }
-            if (loadReport.unreadableValues > 0 && !options.quiet)
-                report(tr("%1: %2 values are not numbers and count as -1, the first on line %3.")
-                               .arg(job.input)
-                               .arg(loadReport.unreadableValues)
-                               .arg(loadReport.firstUnreadableLine));
         }
         if (data.layers.isEmpty())
             return tr("%1 holds no data.").arg(nameOf(job));
@@ -126,21 +122,10 @@ void installRenderMessageFilter()
 int runRenderCommand(const QStringList &arguments)
 {
     RenderCommandLine commandLine;
-    QTextStream out(stdout);
     QTextStream err(stderr);
-    switch (commandLine.parse(arguments)) {
-    case RenderCommandLine::Help:
-        out << commandLine.helpText();
-        return 0;
-    case RenderCommandLine::Version:
-        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
-            << Qt::endl;
-        return 0;
-    case RenderCommandLine::UsageError:
-        err << QCoreApplication::applicationName() << ": " << commandLine.errorText() << Qt::endl;
+    if (!commandLine.parse(arguments)) {
+        report(err, commandLine.errorText());
         return 2;
-    case RenderCommandLine::Render:
-        break;
     }
 
     verboseMessages = commandLine.options().verbose;

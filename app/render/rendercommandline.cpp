@@ -99,26 +99,26 @@ RenderCommandLine::RenderCommandLine()
                       tr("Also shows the drawing's diagnostic messages.")});
 }
 
-RenderCommandLine::Outcome RenderCommandLine::parse(const QStringList &arguments)
+bool RenderCommandLine::parse(const QStringList &arguments)
 {
     parsed = RenderOptions();
     error.clear();
     if (!parser.parse(arguments)) {
         error = parser.errorText();
-        return UsageError;
+        return false;
     }
-    if (parser.isSet(QStringLiteral("help")))
-        return Help;
     if (parser.isSet(QStringLiteral("version")))
-        return Version;
+        parser.showVersion();
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.process(arguments);
     if (!readChoices() || !readColors() || !readImage() || !readJobs())
-        return UsageError;
+        return false;
 
     parsed.opacityByTotal = parser.isSet(QStringLiteral("opacity-by-total"));
     parsed.labels = !parser.isSet(QStringLiteral("no-labels"));
     parsed.quiet = parser.isSet(QStringLiteral("quiet"));
     parsed.verbose = parser.isSet(QStringLiteral("verbose"));
-    return Render;
+    return true;
 }
 
 bool RenderCommandLine::readChoices()

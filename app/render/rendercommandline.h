@@ -11,15 +11,14 @@ class RenderCommandLine
     Q_DECLARE_TR_FUNCTIONS(RenderCommandLine)
 
 public:
-    enum Outcome { Render, Help, Version, UsageError };
-
     RenderCommandLine();
 
-    Outcome parse(const QStringList &arguments);
+    // False when the command line cannot be used. Help and version texts are printed by Qt,
+    // which then ends the program.
+    bool parse(const QStringList &arguments);
     const RenderOptions &options() const { return parsed; }
     // Why the command line cannot be used, as one sentence.
     QString errorText() const { return error; }
-    QString helpText() const { return parser.helpText(); }
 
 private:
     bool readChoices();
