@@ -134,6 +134,8 @@ private slots:
     void helpAndVersion_data();
     void helpAndVersion();
     void writesNoLogFile();
+    void failureKeepsExistingOutput_data();
+    void failureKeepsExistingOutput();
     void bitmapFormats_data();
     void bitmapFormats();
     void svgDocument();
@@ -346,6 +348,37 @@ void tst_CorvellaRender::writesNoLogFile()
     QCOMPARE(render({"missing.dat", "-o", "two.png"}).status, 1);
 
     QCOMPARE(filesBelow(home->path()), QStringList());
+}
+
+void tst_CorvellaRender::failureKeepsExistingOutput_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("missing input") << "missing.dat"
+                                   << "kept.png";
+    QTest::newRow("input without data") << "header_only.dat"
+                                        << "kept.svg";
+    QTest::newRow("input that is not a data file") << "empty.dat"
+                                                   << "kept.pdf";
+}
+
+void tst_CorvellaRender::failureKeepsExistingOutput()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    const QByteArray previous("previous drawing");
+    QFile file(path(output));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(previous), previous.size());
+    file.close();
+
+    QCOMPARE(render({input, "-o", output}).status, 1);
+
+    QCOMPARE(contentOf(path(output)), previous);
+    QStringList expectedFiles = fixtures + QStringList {output};
+    expectedFiles.sort();
+    QCOMPARE(filesBelow(work->path()), expectedFiles);
 }
 
 void tst_CorvellaRender::bitmapFormats_data()
