@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 namespace {
 
@@ -41,12 +40,11 @@ const QVector<Choice> &choices()
 const QStringList formats {"png", "jpg", "bmp", "svg", "pdf"};
 constexpr int largestSide = 10000;
 
-// "a, b or c"
+// "a, b or c", from at least two words.
 QString alternatives(const QStringList &words)
 {
-    return words.size() < 2 ? words.join(QString())
-                            : words.mid(0, words.size() - 1).join(QStringLiteral(", "))
-                    + QStringLiteral(" or ") + words.last();
+    return words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ")
+            + words.last();
 }
 
 QString choiceDescription(const Choice &choice)

@@ -74,9 +74,9 @@ void tst_SceneExport::failedWriteKeepsExistingFile_data()
 
     QTest::newRow("jpeg wider than the encoder takes")
             << "previous.jpg" << QSize(70000, 2) << "Unknown error";
-    QTest::newRow("image too large to allocate")
-            << "previous.png" << QSize(100000, 100000)
-            << "An image of 100000 x 100000 pixels could not be allocated.";
+    QTest::newRow("image wider than an image can be")
+            << "previous.png" << QSize(100000000, 10)
+            << "An image of 100000000 x 10 pixels could not be allocated.";
     QTest::newRow("suffix without an image format")
             << "previous.xyz" << QSize(10, 10) << "Unsupported image format";
 }
