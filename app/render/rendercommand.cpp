@@ -91,12 +91,15 @@ private:
             loader.GenerateRandomData(data);
         } else {
             LoadReport loadReport;
-            if (!loader.LoadFile(job.input, data, loadReport)) {
-                const QString reason = loadReport.error.isEmpty()
-                        ? tr("It is not a Corvella data file.")
-                        : loadReport.error;
-                return tr("Cannot load %1: %2").arg(job.input, reason);
-            }
+            if (!loader.LoadFile(job.input, data, loadReport))
+                return tr("Cannot load %1: %2").arg(job.input, loadReport.error);
+            if (loadReport.unreadableValues > 0 && !options.quiet)
+                report(err,
+                       tr("%1: values that could not be read count as -1: %2, the first on "
+                          "line %3.")
+                               .arg(job.input)
+                               .arg(loadReport.unreadableValues)
+                               .arg(loadReport.firstUnreadableLine));
         }
         if (data.layers.isEmpty())
             return tr("%1 holds no data.").arg(nameOf(job));

@@ -165,6 +165,8 @@ void tst_CorvellaRender::init()
     QVERIFY(QFile::copy(QFINDTESTDATA("data/header_only.dat"),
                         path(QStringLiteral("header_only.dat"))));
     QVERIFY(QFile::copy(QFINDTESTDATA("data/empty.dat"), path(QStringLiteral("empty.dat"))));
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/unreadable.dat"),
+                        path(QStringLiteral("unreadable.dat"))));
     fixtures = filesBelow(work->path());
 }
 
@@ -235,15 +237,22 @@ void tst_CorvellaRender::commandLines_data()
             << QStringList {"-v", "two.dat", "-o", "two.bmp", "--size", "30x20"} << 0
             << QStringList {".*Loading file: .*two\\.dat.*"} << QStringList {"two.bmp"};
 
+    QTest::newRow("values that could not be read")
+            << QStringList {"unreadable.dat", "-o", "unreadable.png", "--size", "30x20"} << 0
+            << exactly({usage
+                        + "unreadable.dat: values that could not be read count as -1: 2, the "
+                          "first on line 2."})
+            << QStringList {"unreadable.png"};
+    QTest::newRow("values that could not be read, quiet")
+            << QStringList {"-q", "unreadable.dat", "-o", "unreadable.png", "--size", "30x20"} << 0
+            << QStringList() << QStringList {"unreadable.png"};
     QTest::newRow("failing inputs are skipped")
             << QStringList {"missing.dat", "two.dat", "header_only.dat", "empty.dat",
                             "-o",          "./",      "--size",          "30x20"}
             << 1
-            << QStringList {QRegularExpression::escape(
-                                    usage + "Cannot load missing.dat: No such file or directory"),
-                            QRegularExpression::escape("[2/4] two.dat -> ./two.png"),
-                            QRegularExpression::escape(usage + "header_only.dat holds no data."),
-                            QRegularExpression::escape(usage + "Cannot load empty.dat: ") + ".+"}
+            << exactly({usage + "Cannot load missing.dat: No such file or directory",
+                        "[2/4] two.dat -> ./two.png", usage + "header_only.dat holds no data.",
+                        usage + "Cannot load empty.dat: The file has no valid #CORVELLA header."})
             << QStringList {"two.png"};
     QTest::newRow("input that is a directory")
             << QStringList {"other", "-o", "other.png"} << 1
