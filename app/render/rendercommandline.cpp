@@ -92,7 +92,8 @@ RenderCommandLine::RenderCommandLine()
                       tr("Colour behind the drawing (default transparent, which JPEG and BMP "
                          "show black)."),
                       QStringLiteral("COLOR")});
-    parser.addOption({{QStringLiteral("q"), QStringLiteral("quiet")}, tr("Reports no progress.")});
+    parser.addOption({{QStringLiteral("q"), QStringLiteral("quiet")},
+                      tr("Reports neither progress nor values that could not be read.")});
     parser.addOption({{QStringLiteral("v"), QStringLiteral("verbose")},
                       tr("Also shows the drawing's diagnostic messages.")});
 }
