@@ -70,7 +70,7 @@ QString writeBitmap(GraphScene &scene, QIODevice &device, const QString &suffix,
 // QSvgGenerator states the document's size in millimetres at its resolution, which is the
 // fonts' resolution here and not the 96 pixels per inch of SVG viewers; the size is given in
 // pixels instead, so that the document shows at the size asked for.
-QByteArray withPixelSize(QByteArray svg, const QSize &size)
+QByteArray withPixelSize(const QByteArray &svg, const QSize &size)
 {
     static const QRegularExpression rootSize(
             QStringLiteral("^<svg width=\"[^\"]*\" height=\"[^\"]*\""),
