@@ -12,6 +12,11 @@
 
 namespace {
 
+// Beyond this many time points the table lists only both ends: a tool tip of every row is too
+// long to read and slow to build and show.
+constexpr int fullTableLimit = 500;
+constexpr int rowsAtEachEnd = 200;
+
 const Layer &drawnLayerOf(const DataSet &drawn, const QGraphicsItem *item)
 {
     return drawn.layers.at(item->data(GraphItem::LayerIndexKey).toInt());
@@ -35,6 +40,12 @@ QString monthLabel(int timePoint)
 {
     return QDate::fromString(QString::number(timePoint + 1), QStringLiteral("M"))
             .toString(QStringLiteral("MMM"));
+}
+
+QString detailRow(const Layer &layer, int timePoint)
+{
+    return monthLabel(timePoint) + QLatin1String("\t\t")
+            + GraphScene::formatValue(wholeAmount(layer.values.at(timePoint))) + QLatin1Char('\n');
 }
 
 } // namespace
@@ -68,10 +79,16 @@ void GraphScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
 QString GraphScene::layerDetails(const Layer &layer)
 {
+    const int count = layer.values.size();
+    const bool shortened = count > fullTableLimit;
     QString text = layer.name + QLatin1String("\n\nMonth\t\tData\n");
-    for (int i = 0; i < layer.values.size(); ++i)
-        text += monthLabel(i) + QLatin1String("\t\t") + formatValue(wholeAmount(layer.values.at(i)))
-                + QLatin1Char('\n');
+    for (int i = 0; i < (shortened ? rowsAtEachEnd : count); ++i)
+        text += detailRow(layer, i);
+    if (shortened) {
+        text += QStringLiteral("(%1 rows omitted)\n").arg(count - 2 * rowsAtEachEnd);
+        for (int i = count - rowsAtEachEnd; i < count; ++i)
+            text += detailRow(layer, i);
+    }
     text += QLatin1String("\nTotal:\t\t") + formatValue(wholeAmount(layer.sum));
     return text;
 }

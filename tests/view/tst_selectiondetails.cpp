@@ -39,6 +39,8 @@ private slots:
     void amountsTruncatedTowardZero();
     void layerDetails_data();
     void layerDetails();
+    void longTableShowsBothEnds_data();
+    void longTableShowsBothEnds();
     void selectLightensAndDescribes();
     void reselectThenClearRestoresFills();
     void addingToSelectionDoesNotBrightenFurther();
@@ -138,6 +140,46 @@ void tst_SelectionDetails::layerDetails()
         expected += month + QStringLiteral("\t\t") + valueTexts.at(i) + QStringLiteral("\n");
     }
     expected += QStringLiteral("\nTotal:\t\t$   3.547 M");
+
+    QCOMPARE(GraphScene::layerDetails(layer), expected);
+}
+
+void tst_SelectionDetails::longTableShowsBothEnds_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("omitted");
+
+    QTest::newRow("500 time points listed in full") << 500 << 0;
+    QTest::newRow("501 time points, both ends of 200") << 501 << 101;
+    QTest::newRow("100,000 time points, both ends of 200") << 100000 << 99600;
+}
+
+void tst_SelectionDetails::longTableShowsBothEnds()
+{
+    QFETCH(int, count);
+    QFETCH(int, omitted);
+    // Every value differs, so each row shows which time point it stands for.
+    Layer layer;
+    layer.name = QStringLiteral("Long run");
+    for (int i = 0; i < count; ++i)
+        layer.values.append(float(i + 1));
+    layer.sum = 123456789.0f;
+
+    const auto row = [](int i) {
+        const QString month
+                = i < 12 ? QDate(2013, i + 1, 1).toString(QStringLiteral("MMM")) : QString();
+        return month + QStringLiteral("\t\t") + GraphScene::formatValue(i + 1) + QLatin1Char('\n');
+    };
+    const int listedAtStart = omitted > 0 ? 200 : count;
+    QString expected = QStringLiteral("Long run\n\nMonth\t\tData\n");
+    for (int i = 0; i < listedAtStart; ++i)
+        expected += row(i);
+    if (omitted > 0) {
+        expected += QStringLiteral("(%1 rows omitted)\n").arg(omitted);
+        for (int i = count - 200; i < count; ++i)
+            expected += row(i);
+    }
+    expected += QStringLiteral("\nTotal:\t\t$ 123.457 M");
 
     QCOMPARE(GraphScene::layerDetails(layer), expected);
 }
