@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
@@ -67,6 +68,12 @@ QString formatLogLine(QtMsgType type, const QMessageLogContext &context, const Q
         line += QLatin1Char('[') + QString::fromUtf8(context.file) + QLatin1Char(':')
                 + QString::number(context.line) + QLatin1Char(']');
     return line + QLatin1Char(' ') + msg;
+}
+
+QString logFilePath()
+{
+    const auto *file = logStream ? qobject_cast<QFile *>(logStream->device()) : nullptr;
+    return file ? QFileInfo(*file).absoluteFilePath() : QString();
 }
 
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg)

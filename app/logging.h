@@ -14,3 +14,5 @@ extern QtMessageHandler previousHandler;
 void messageHandlerInit();
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg);
 QString formatLogLine(QtMsgType type, const QMessageLogContext &context, const QString &msg);
+// The absolute path of the open log file; empty while none is open.
+QString logFilePath();

@@ -27,7 +27,7 @@ void recordForwarded(QtMsgType type, const QMessageLogContext &, const QString &
     forwarded.append({type, msg});
 }
 
-QString logFilePath()
+QString expectedLogPath()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DataLocation))
             .filePath(QStringLiteral("app.log"));
@@ -35,7 +35,7 @@ QString logFilePath()
 
 QString readLogFile()
 {
-    QFile file(logFilePath());
+    QFile file(expectedLogPath());
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromLocal8Bit(file.readAll());
@@ -144,11 +144,12 @@ void tst_Logging::formatLogLine()
 void tst_Logging::startWritesBanner()
 {
     const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
-    QTest::ignoreMessage(QtDebugMsg, qPrintable("Using logfile:  \"" + logFilePath() + '"'));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("Using logfile:  \"" + expectedLogPath() + '"'));
     messageHandlerInit();
     const QDateTime after = QDateTime::currentDateTime();
 
     QVERIFY(logStream);
+    QCOMPARE(logFilePath(), expectedLogPath());
     const QString content = readLogFile();
     const QRegularExpressionMatch match = banner.match(content);
     QVERIFY2(match.hasMatch(), qPrintable(content));
@@ -230,10 +231,11 @@ void tst_Logging::unopenableFileOnlyForwards()
 
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression(QStringLiteral("^Could not create logging file '")
-                                            + QRegularExpression::escape(logFilePath())
+                                            + QRegularExpression::escape(expectedLogPath())
                                             + QStringLiteral("'\\. Error: .+")));
     messageHandlerInit();
     QCOMPARE(logStream, nullptr);
+    QCOMPARE(logFilePath(), QString());
 
     qInstallMessageHandler(recordForwarded);
     previousHandler = qInstallMessageHandler(messageHandler);
