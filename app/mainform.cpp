@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
 
 struct MainForm::Private
 {
@@ -72,6 +73,8 @@ MainForm::MainForm(QWidget *parent)
 {
     d->loader = new DataLoader(this);
     d->form.setupUi(this);
+    // The form's size, grown to show the whole control column, as far as the screen allows.
+    resize(size().expandedTo(sizeHint()).boundedTo(screen()->availableGeometry().size()));
 
     auto *graphLayout = new QGridLayout(d->form.graphContainerFrame);
     graphLayout->setContentsMargins(2, 2, 2, 2);

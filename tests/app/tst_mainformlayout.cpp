@@ -5,6 +5,9 @@
 #include "workingdirectory.h"
 
 #include <QMetaMethod>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTranslator>
@@ -44,8 +47,13 @@ private slots:
     void exportSpinBoxes();
     void fixedProperties();
     void graphViewFillsContainer();
+    void controlColumnScrolls();
     void controlColumnKeepsItsWidth_data();
     void controlColumnKeepsItsWidth();
+    void firstSizeFitsScreen();
+    void minimumHeightFitsLaptopScreen();
+    void everyControlReachableOnLaptopScreen_data();
+    void everyControlReachableOnLaptopScreen();
     void slotsInDeclaredOrder();
     void nameConnectedSlots_data();
     void nameConnectedSlots();
@@ -54,6 +62,8 @@ private slots:
     void textsTranslatedInFormContext();
 
 private:
+    void resizeWindow(const QSize &size);
+
     std::unique_ptr<WorkingDirectory> workingDirectory;
     std::unique_ptr<MainForm> window;
 };
@@ -87,7 +97,8 @@ void tst_MainFormLayout::objectTree_data()
     } tree[] = {
             {"centralWidget", "QWidget", "MainFormClass"},
             {"horizontalLayout", "QHBoxLayout", "centralWidget"},
-            {"controlFrame", "QFrame", "centralWidget"},
+            {"controlScrollArea", "ColumnScrollArea", "centralWidget"},
+            {"controlFrame", "QFrame", "qt_scrollarea_viewport"},
             {"verticalLayout", "QVBoxLayout", "controlFrame"},
             {"Data", "QGroupBox", "controlFrame"},
             {"verticalLayout_4", "QVBoxLayout", "Data"},
@@ -273,30 +284,114 @@ void tst_MainFormLayout::graphViewFillsContainer()
     QCOMPARE(view->parentWidget(), graphFrame);
 }
 
+void tst_MainFormLayout::resizeWindow(const QSize &size)
+{
+    window->resize(size);
+    // Showing or hiding the column's scroll bar asks for another pass of the layout.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::processEvents();
+        window->layout()->activate();
+    }
+}
+
+void tst_MainFormLayout::controlColumnScrolls()
+{
+    const auto *scrollArea = window->findChild<QScrollArea *>("controlScrollArea");
+    QVERIFY(scrollArea);
+    QCOMPARE(scrollArea->widget(), window->findChild<QFrame *>("controlFrame"));
+    QCOMPARE(scrollArea->widgetResizable(), true);
+    QCOMPARE(scrollArea->frameShape(), QFrame::NoFrame);
+    QCOMPARE(scrollArea->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(scrollArea->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
 void tst_MainFormLayout::controlColumnKeepsItsWidth_data()
 {
     QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<bool>("scrolls");
 
-    QTest::newRow("default size") << QSize(923, 689);
-    QTest::newRow("shrunk far below the controls") << QSize(50, 50);
-    QTest::newRow("enlarged") << QSize(1600, 1200);
+    QTest::newRow("shrunk far below the controls") << QSize(50, 50) << true;
+    // The column needs about 850 pixels in the platform's fonts.
+    QTest::newRow("laptop screen") << QSize(1366, 740) << true;
+    QTest::newRow("taller than the column") << QSize(1600, 1200) << false;
 }
 
 void tst_MainFormLayout::controlColumnKeepsItsWidth()
 {
     QFETCH(QSize, windowSize);
+    QFETCH(bool, scrolls);
 
-    window->resize(windowSize);
-    QCoreApplication::sendPostedEvents();
-    window->layout()->activate();
+    resizeWindow(windowSize);
 
+    const auto *scrollArea = window->findChild<QScrollArea *>("controlScrollArea");
+    QVERIFY(scrollArea);
+    const QScrollBar *bar = scrollArea->verticalScrollBar();
     const auto *controls = window->findChild<QFrame *>("controlFrame");
+    QCOMPARE(bar->isVisibleTo(scrollArea), scrolls);
     QCOMPARE(controls->width(), controls->sizeHint().width());
-    QVERIFY2(controls->height() >= controls->minimumSizeHint().height(),
+    QCOMPARE(scrollArea->viewport()->width(), controls->width());
+    QCOMPARE(scrollArea->width(), controls->width() + (scrolls ? bar->width() : 0));
+    QVERIFY2(controls->height() >= controls->sizeHint().height(),
              qPrintable(QString::number(controls->height())));
     const auto *graphFrame = window->findChild<QFrame *>("graphContainerFrame");
     const int margins = 11 + 6 + 11; // both outer margins and the spacing between the two
-    QCOMPARE(graphFrame->width(), window->width() - controls->width() - margins);
+    QCOMPARE(graphFrame->width(), window->width() - scrollArea->width() - margins);
+}
+
+void tst_MainFormLayout::firstSizeFitsScreen()
+{
+    // The test platform's screen is smaller than the form, so the clamp shows.
+    const QSize available = window->screen()->availableGeometry().size();
+    QVERIFY2(available.width() < 923 && available.height() < 689,
+             qPrintable(QStringLiteral("%1 x %2").arg(available.width()).arg(available.height())));
+
+    QCOMPARE(window->size(), available);
+}
+
+void tst_MainFormLayout::minimumHeightFitsLaptopScreen()
+{
+    window->layout()->activate();
+
+    QVERIFY2(window->minimumSizeHint().height() <= 700,
+             qPrintable(QString::number(window->minimumSizeHint().height())));
+    QVERIFY2(window->minimumHeight() <= 700, qPrintable(QString::number(window->minimumHeight())));
+}
+
+void tst_MainFormLayout::everyControlReachableOnLaptopScreen_data()
+{
+    QTest::addColumn<QString>("control");
+
+    for (const char *name :
+         {"btnLoad", "btnRandom", "sortingComboBox", "sortattributeComboBox", "baseLineComboBox",
+          "interpolationComboBox", "labelCheckBox", "coloringComboBox", "begincolorLabel",
+          "endcolorLabel", "twodcoloringCheckBox", "exportWidthSpinBox", "exportHeigthSpinBox",
+          "exportAspectCheckBox", "exportButton"})
+        QTest::newRow(name) << name;
+}
+
+void tst_MainFormLayout::everyControlReachableOnLaptopScreen()
+{
+    QFETCH(QString, control);
+    resizeWindow(QSize(1366, 740));
+    QCOMPARE(window->size(), QSize(1366, 740));
+
+    auto *scrollArea = window->findChild<QScrollArea *>("controlScrollArea");
+    QVERIFY(scrollArea);
+    auto *widget = window->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    scrollArea->ensureWidgetVisible(widget);
+
+    const QWidget *viewport = scrollArea->viewport();
+    const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+    QVERIFY2(viewport->rect().contains(shown),
+             qPrintable(QStringLiteral("%1 of %2 x %3 at %4, %5 in a viewport of %6 x %7")
+                                .arg(control)
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(viewport->width())
+                                .arg(viewport->height())));
 }
 
 void tst_MainFormLayout::slotsInDeclaredOrder()
