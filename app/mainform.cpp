@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 #include "ui_mainform.h"
 
+#include "app/logging.h"
 #include "model/dataset.h"
 #include "model/fileloader.h"
 #include "model/loadreport.h"
@@ -65,6 +66,20 @@ QString gradientStyle(const QColor &begin, const QColor &end)
             + begin.name() + QStringLiteral(", stop:1 ") + end.name() + QStringLiteral(");");
 }
 
+// Said in the success message only when some values did not convert.
+QString unreadableValuesNote(const LoadReport &report)
+{
+    if (report.unreadableValues == 0)
+        return QString();
+    const QString note = report.unreadableValues == 1
+            ? MainForm::tr("1 value could not be read and counts as -1 (first on line %1).")
+                      .arg(report.firstUnreadableLine)
+            : MainForm::tr("%1 values could not be read and count as -1 (first on line %2).")
+                      .arg(report.unreadableValues)
+                      .arg(report.firstUnreadableLine);
+    return QLatin1Char(' ') + note;
+}
+
 } // namespace
 
 MainForm::MainForm(QWidget *parent)
@@ -113,8 +128,10 @@ MainForm::~MainForm() = default;
 
 bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
 {
+    // Read aside: what is drawn stays unless the file brings layers of its own.
+    DataSet loaded;
     LoadReport report;
-    if (!d->loader->LoadFile(path, d->data, report)) {
+    if (!d->loader->LoadFile(path, loaded, report)) {
         // The loader has logged why a file could not be opened; only a file it could read can
         // have failed on its header.
         const QFileInfo file(path);
@@ -122,18 +139,22 @@ bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
             qWarning() << "Data file could not be loaded due to an invalid or empty file header";
         else
             qWarning() << "Data file could not be opened";
-        QMessageBox::critical(this, tr("Error loading data file"),
-                              tr("There was an error loading the data file %1. Check the log "
-                                 "for more information.")
-                                      .arg(path));
+        showLoadError(path, QString());
+        return false;
+    }
+    if (loaded.layers.isEmpty()) {
+        qWarning() << "Data file holds no layers";
+        showLoadError(path, tr("The file holds no data."));
         return false;
     }
 
+    d->data = std::move(loaded);
     d->dataLoaded = true;
     qDebug() << "Data loaded successfully";
     if (showSuccessMessage)
         QMessageBox::information(this, tr("Data loaded successfully"),
-                                 tr("Data file %1 loaded successfully.").arg(path));
+                                 tr("Data file %1 loaded successfully.").arg(path)
+                                         + unreadableValuesNote(report));
     redraw();
     return true;
 }
@@ -264,6 +285,19 @@ void MainForm::applyColors(const QColor &beginColor, const QColor &endColor)
     gradient->setStyleSheet(gradientStyle(gradient->property("Color1").value<QColor>(),
                                           gradient->property("Color2").value<QColor>()));
     d->scene->setColors(beginColor, endColor);
+}
+
+void MainForm::showLoadError(const QString &path, const QString &reason)
+{
+    QStringList sentences {tr("There was an error loading the data file %1. Check the log for "
+                              "more information.")
+                                   .arg(path)};
+    if (!reason.isEmpty())
+        sentences << reason;
+    const QString log = logFilePath();
+    sentences << (log.isEmpty() ? tr("No log file could be opened.")
+                                : tr("The log file is %1.").arg(log));
+    QMessageBox::critical(this, tr("Error loading data file"), sentences.join(QLatin1Char(' ')));
 }
 
 void MainForm::redraw()

@@ -36,6 +36,8 @@ private slots:
 
 private:
     void applyColors(const QColor &beginColor, const QColor &endColor);
+    // The load-error box; reason, when given, follows its usual text.
+    void showLoadError(const QString &path, const QString &reason);
     void redraw();
 
     struct Private;

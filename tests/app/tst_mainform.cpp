@@ -1,3 +1,4 @@
+#include "app/logging.h"
 #include "app/mainform.h"
 #include "view/graphscene.h"
 
@@ -16,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTextStream>
 #include <QTimer>
 #include <QtTest>
 
@@ -107,7 +109,9 @@ private slots:
     void badDefaultFileThenRandomDataStaysInteractive();
     void loadFileOutcomes_data();
     void loadFileOutcomes();
+    void failedLoadKeepsDrawingInteractive_data();
     void failedLoadKeepsDrawingInteractive();
+    void loadErrorNamesOpenLogFile();
     void loadButton_data();
     void loadButton();
     void randomDataRedrawsOnOptionChange();
@@ -234,7 +238,7 @@ void tst_MainForm::startupWithoutDefaultFileReportsIt()
     QCOMPARE(answerer->boxes[0].title, QStringLiteral("Error loading data file"));
     QCOMPARE(answerer->boxes[0].text,
              QStringLiteral("There was an error loading the data file data/boxoffice2013.dat. "
-                            "Check the log for more information."));
+                            "Check the log for more information. No log file could be opened."));
     QCOMPARE(scene->items().size(), 0);
 }
 
@@ -297,32 +301,64 @@ void tst_MainForm::loadFileOutcomes_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("layers");
+
+    // The tests open no log file.
+    const QString errorText = QStringLiteral("There was an error loading the data file %1. Check "
+                                             "the log for more information. No log file could be "
+                                             "opened.");
+    const QString noDataText = QStringLiteral("There was an error loading the data file %1. Check "
+                                              "the log for more information. The file holds no "
+                                              "data. No log file could be opened.");
+    const QString successText = QStringLiteral("Data file %1 loaded successfully.");
+    const QString headerWarning = QStringLiteral(
+            "Data file could not be loaded due to an invalid or empty file header");
+    const int critical = QMessageBox::Critical;
+    const int information = QMessageBox::Information;
 
     const QString valid = fixture("boxoffice2013.dat");
-    const QString errorText = QStringLiteral("There was an error loading the data file %1. Check "
-                                             "the log for more information.");
     QTest::newRow("valid file confirmed")
-            << valid << true << true << QString() << int(QMessageBox::Information)
-            << "Data loaded successfully"
-            << QStringLiteral("Data file %1 loaded successfully.").arg(valid);
+            << valid << true << true << QString() << information << "Data loaded successfully"
+            << successText.arg(valid) << 3;
     QTest::newRow("valid file silently") << valid << false << true << QString()
-                                         << int(QMessageBox::NoIcon) << QString() << QString();
+                                         << int(QMessageBox::NoIcon) << QString() << QString() << 3;
+    const QString unreadable = fixture("unreadablevalues.dat");
+    QTest::newRow("unreadable values counted")
+            << unreadable << true << true << QString() << information << "Data loaded successfully"
+            << successText.arg(unreadable)
+                    + " 2 values could not be read and count as -1 (first on line 3)."
+            << 2;
+    const QString oneUnreadable = fixture("oneunreadablevalue.dat");
+    QTest::newRow("one unreadable value") << oneUnreadable << true << true << QString()
+                                          << information << "Data loaded successfully"
+                                          << successText.arg(oneUnreadable)
+                    + " 1 value could not be read and counts as -1 (first on line 3)."
+                                          << 2;
+    // Each blank line is a field: a layer with an empty name whose values do not convert.
+    const QString blankLines = fixture("headerblanklines.dat");
+    QTest::newRow("header and blank lines")
+            << blankLines << true << true << QString() << information << "Data loaded successfully"
+            << successText.arg(blankLines)
+                    + " 2 values could not be read and count as -1 (first on line 2)."
+            << 1;
+    const QString headerOnly = fixture("headeronly.dat");
+    QTest::newRow("header only") << headerOnly << true << false << "Data file holds no layers"
+                                 << critical << "Error loading data file"
+                                 << noDataText.arg(headerOnly) << 3;
     const QString lowercase = fixture("lowercaseheader.dat");
     QTest::newRow("header in lower case")
-            << lowercase << false << false
-            << "Data file could not be loaded due to an invalid or empty file header"
-            << int(QMessageBox::Critical) << "Error loading data file" << errorText.arg(lowercase);
+            << lowercase << false << false << headerWarning << critical << "Error loading data file"
+            << errorText.arg(lowercase) << 3;
     const QString empty = fixture("empty.dat");
-    QTest::newRow("empty file")
-            << empty << true << false
-            << "Data file could not be loaded due to an invalid or empty file header"
-            << int(QMessageBox::Critical) << "Error loading data file" << errorText.arg(empty);
+    QTest::newRow("empty file") << empty << true << false << headerWarning << critical
+                                << "Error loading data file" << errorText.arg(empty) << 3;
     QTest::newRow("missing file") << "no/such/file.dat" << true << false
-                                  << "Data file could not be opened" << int(QMessageBox::Critical)
-                                  << "Error loading data file" << errorText.arg("no/such/file.dat");
+                                  << "Data file could not be opened" << critical
+                                  << "Error loading data file" << errorText.arg("no/such/file.dat")
+                                  << 3;
     QTest::newRow("directory instead of a file")
-            << "data" << true << false << "Data file could not be opened"
-            << int(QMessageBox::Critical) << "Error loading data file" << errorText.arg("data");
+            << "data" << true << false << "Data file could not be opened" << critical
+            << "Error loading data file" << errorText.arg("data") << 3;
 }
 
 void tst_MainForm::loadFileOutcomes()
@@ -334,6 +370,7 @@ void tst_MainForm::loadFileOutcomes()
     QFETCH(int, icon);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QFETCH(int, layers);
     START_WITH_DEFAULT_FILE();
 
     const QPointer<QGraphicsTextItem> sentinel = addSentinel();
@@ -348,16 +385,31 @@ void tst_MainForm::loadFileOutcomes()
         QCOMPARE(answerer->boxes[0].text, text);
     }
     QCOMPARE(sentinel.isNull(), loaded);
-    QCOMPARE(layerItemCount(scene), 3);
+    QCOMPARE(layerItemCount(scene), layers);
+}
+
+void tst_MainForm::failedLoadKeepsDrawingInteractive_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("missing file") << "missing.dat"
+                                  << "Data file could not be opened";
+    QTest::newRow("header only") << fixture("headeronly.dat") << "Data file holds no layers";
 }
 
 void tst_MainForm::failedLoadKeepsDrawingInteractive()
 {
+    QFETCH(QString, path);
+    QFETCH(QString, warning);
     START_WITH_DEFAULT_FILE();
-    QTest::ignoreMessage(QtWarningMsg, "Data file could not be opened");
-    QCOMPARE(window->loadFile(QStringLiteral("missing.dat"), false), false);
+    const QStringList drawnNames
+            = {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")};
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    QCOMPARE(window->loadFile(path, false), false);
     QCOMPARE(answerer->boxes.size(), 1);
 
+    // Labels off: the previous data is drawn again, and its details are what a selection shows.
     QSignalSpy redrawRequired(scene, &GraphScene::redrawRequired);
     const QPointer<QGraphicsTextItem> sentinel = addSentinel();
     window->findChild<QCheckBox *>("labelCheckBox")->click();
@@ -365,6 +417,31 @@ void tst_MainForm::failedLoadKeepsDrawingInteractive()
     QVERIFY2(!sentinel, "the previous data was not redrawn");
     QCOMPARE(layerItemCount(scene), 3);
     QCOMPARE(scene->items().size(), 3);
+    QStringList names;
+    for (const Layer &layer : scene->lastDrawnData().layers)
+        names << layer.name;
+    QCOMPARE(names, drawnNames);
+}
+
+void tst_MainForm::loadErrorNamesOpenLogFile()
+{
+    START_WITH_DEFAULT_FILE();
+    QFile log(workingDirectory->filePath(QStringLiteral("app.log")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    logStream = new QTextStream(&log);
+    const auto closeLog = qScopeGuard([] {
+        delete logStream;
+        logStream = nullptr;
+    });
+
+    QTest::ignoreMessage(QtWarningMsg, "Data file could not be opened");
+    QCOMPARE(window->loadFile(QStringLiteral("missing.dat"), true), false);
+
+    QCOMPARE(answerer->boxes.size(), 1);
+    QCOMPARE(answerer->boxes[0].text,
+             QStringLiteral("There was an error loading the data file missing.dat. Check the log "
+                            "for more information. The log file is %1.")
+                     .arg(QFileInfo(log).absoluteFilePath()));
 }
 
 void tst_MainForm::loadButton_data()
