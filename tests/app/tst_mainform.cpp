@@ -316,31 +316,22 @@ void tst_MainForm::loadFileOutcomes_data()
     const int critical = QMessageBox::Critical;
     const int information = QMessageBox::Information;
 
-    const QString valid = fixture("boxoffice2013.dat");
-    QTest::newRow("valid file confirmed")
-            << valid << true << true << QString() << information << "Data loaded successfully"
-            << successText.arg(valid) << 3;
-    QTest::newRow("valid file silently") << valid << false << true << QString()
-                                         << int(QMessageBox::NoIcon) << QString() << QString() << 3;
-    const QString unreadable = fixture("unreadablevalues.dat");
-    QTest::newRow("unreadable values counted")
-            << unreadable << true << true << QString() << information << "Data loaded successfully"
-            << successText.arg(unreadable)
-                    + " 2 values could not be read and count as -1 (first on line 3)."
-            << 2;
-    const QString oneUnreadable = fixture("oneunreadablevalue.dat");
-    QTest::newRow("one unreadable value") << oneUnreadable << true << true << QString()
-                                          << information << "Data loaded successfully"
-                                          << successText.arg(oneUnreadable)
-                    + " 1 value could not be read and counts as -1 (first on line 3)."
-                                          << 2;
+    const auto confirmed = [&](const char *tag, const char *file, const QString &note, int layers) {
+        const QString path = fixture(file);
+        QTest::newRow(tag) << path << true << true << QString() << information
+                           << "Data loaded successfully" << successText.arg(path) + note << layers;
+    };
+    confirmed("valid file confirmed", "boxoffice2013.dat", QString(), 3);
+    confirmed("unreadable values counted", "unreadablevalues.dat",
+              " 2 values could not be read and count as -1 (first on line 3).", 2);
+    confirmed("one unreadable value", "oneunreadablevalue.dat",
+              " 1 value could not be read and counts as -1 (first on line 3).", 2);
     // Each blank line is a field: a layer with an empty name whose values do not convert.
-    const QString blankLines = fixture("headerblanklines.dat");
-    QTest::newRow("header and blank lines")
-            << blankLines << true << true << QString() << information << "Data loaded successfully"
-            << successText.arg(blankLines)
-                    + " 2 values could not be read and count as -1 (first on line 2)."
-            << 1;
+    confirmed("header and blank lines", "headerblanklines.dat",
+              " 2 values could not be read and count as -1 (first on line 2).", 1);
+    QTest::newRow("valid file silently")
+            << fixture("boxoffice2013.dat") << false << true << QString()
+            << int(QMessageBox::NoIcon) << QString() << QString() << 3;
     const QString headerOnly = fixture("headeronly.dat");
     QTest::newRow("header only") << headerOnly << true << false << "Data file holds no layers"
                                  << critical << "Error loading data file"
