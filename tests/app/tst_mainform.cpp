@@ -316,18 +316,24 @@ void tst_MainForm::loadFileOutcomes_data()
     const int critical = QMessageBox::Critical;
     const int information = QMessageBox::Information;
 
-    const auto confirmed = [&](const char *tag, const char *file, const QString &note, int layers) {
+    // The loader warns once per file, %1 standing for the file, about values it could not read.
+    const auto confirmed = [&](const char *tag, const char *file, const QString &warning,
+                               const QString &note, int layers) {
         const QString path = fixture(file);
-        QTest::newRow(tag) << path << true << true << QString() << information
+        QTest::newRow(tag) << path << true << true
+                           << (warning.isEmpty() ? QString() : warning.arg(path)) << information
                            << "Data loaded successfully" << successText.arg(path) + note << layers;
     };
-    confirmed("valid file confirmed", "boxoffice2013.dat", QString(), 3);
+    confirmed("valid file confirmed", "boxoffice2013.dat", QString(), QString(), 3);
     confirmed("unreadable values counted", "unreadablevalues.dat",
+              "2 values in \"%1\" could not be read and count as -1 (first on line 3)",
               " 2 values could not be read and count as -1 (first on line 3).", 2);
     confirmed("one unreadable value", "oneunreadablevalue.dat",
+              "1 value in \"%1\" could not be read and counts as -1 (first on line 3)",
               " 1 value could not be read and counts as -1 (first on line 3).", 2);
     // Each blank line is a field: a layer with an empty name whose values do not convert.
     confirmed("header and blank lines", "headerblanklines.dat",
+              "2 values in \"%1\" could not be read and count as -1 (first on line 2)",
               " 2 values could not be read and count as -1 (first on line 2).", 1);
     QTest::newRow("valid file silently")
             << fixture("boxoffice2013.dat") << false << true << QString()
