@@ -1,92 +1,16 @@
 #include "model/fileloader.h"
 
+#include "model/datafileparser.h"
 #include "model/dataset.h"
 #include "model/loadreport.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <QMap>
-#include <QStringList>
 
-#include <cmath>
 #include <cstdlib>
 
 namespace {
-
-const QString header = QStringLiteral("#CORVELLA");
-
-// UTF-8 up to the first NUL byte; fromUtf8 drops one leading byte order mark.
-QString decode(QByteArray bytes)
-{
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    return QString::fromUtf8(bytes);
-}
-
-// Lines end with "\n" or "\r\n"; a terminator at the very end does not start another line.
-QStringList splitLines(const QString &text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    const QString unterminated = lines.takeLast();
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    if (!unterminated.isEmpty())
-        lines.append(unterminated);
-    return lines;
-}
-
-// Anything that is not a finite float, including inf and nan, reads as -1 and is counted.
-float toValue(const QString &text, int line, LoadReport &report)
-{
-    bool ok = false;
-    const float value = QLocale::c().toFloat(text, &ok);
-    if (ok && std::isfinite(value))
-        return value;
-    if (report.unreadableValues++ == 0)
-        report.firstUnreadableLine = line;
-    return -1.0f;
-}
-
-void addField(QMap<QString, Layer> &layers, const QString &field, int j, int count,
-              LoadReport &report)
-{
-    // Every field is enclosed in one character on each side, whatever that character is.
-    const QString body = field.size() > 2 ? field.mid(1, field.size() - 2) : QString();
-    const QStringList parts = body.split(QLatin1Char(','));
-    const QString &name = parts.first();
-    // Time point j stands on line j + 2 of the file, after the header.
-    const float v = toValue(parts.last(), j + 2, report);
-
-    auto it = layers.find(name);
-    if (it == layers.end()) {
-        Layer layer;
-        layer.name = name;
-        layer.values.fill(0.0f, count);
-        layer.firstIndex = j;
-        layer.lastIndex = count - 1;
-        it = layers.insert(name, layer);
-    }
-
-    Layer &layer = *it;
-    if (v > layer.maxValue) {
-        layer.maxValue = v;
-        layer.maxIndex = j;
-    }
-    if (v > 0.0f)
-        layer.lastIndex = j;
-    layer.values[j] = v;
-    layer.sum += v;
-    if (j > 0) {
-        const float d = std::abs(v - layer.values.at(j - 1));
-        if (!(d < layer.volatility))
-            layer.volatility = d;
-    }
-}
 
 void warnUnreadable(const QString &fileName, const LoadReport &report)
 {
@@ -142,24 +66,18 @@ bool DataLoader::LoadData(const QString &fileName, DataSet &data, LoadReport &re
         return false;
     }
 
-    QStringList lines = splitLines(decode(file.readAll()));
-    if (lines.isEmpty() || lines.takeFirst() != header) {
+    // Mapping spares a copy of a large file; what cannot be mapped, or reports no size as files
+    // under /proc do, is read.
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray read = mapped ? QByteArray() : file.readAll();
+    const char *bytes = mapped ? reinterpret_cast<const char *>(mapped) : read.constData();
+    if (!parseDataFile(bytes, mapped ? size : read.size(), data, report)) {
         report.error = tr("The file has no valid #CORVELLA header.");
         return false;
     }
-
-    const int count = lines.size();
-    QMap<QString, Layer> layers;
-    for (int j = 0; j < count; ++j) {
-        for (const QString &field : lines.at(j).split(QLatin1Char(';')))
-            addField(layers, field, j, count, report);
-    }
+    data.source = fileName;
     if (report.unreadableValues > 0)
         warnUnreadable(fileName, report);
-
-    data.source = fileName;
-    data.count = count;
-    data.layers = layers.values();
-    data.computeStatistics();
     return true;
 }

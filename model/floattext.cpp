@@ -1,0 +1,99 @@
+#include "model/floattext.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Exact as doubles, so that one multiplication or division rounds correctly.
+const double powersOfTen[]
+        = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const int largestExactPower = 22;
+const std::uint64_t exactLimit = std::uint64_t(1) << 53;
+
+} // namespace
+
+bool readFloat(const char *begin, const char *end, float &value)
+{
+    while (begin < end && isSpace(*begin))
+        ++begin;
+    while (end > begin && isSpace(end[-1]))
+        --end;
+
+    // [sign] digits [. digits] [e [sign] digits], with at least one digit before the exponent.
+    // The digits before the exponent make up the mantissa.
+    const char *p = begin;
+    if (p < end && (*p == '+' || *p == '-'))
+        ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    unsigned nonZero = 0;
+    auto readDigits = [&] {
+        const char *first = p;
+        for (; p < end && isDigit(*p); ++p) {
+            const unsigned digit = unsigned(*p - '0');
+            // Wraps around beyond 19 digits, which then count as not exact.
+            mantissa = mantissa * 10 + digit;
+            nonZero |= digit;
+        }
+        digits += int(p - first);
+        return int(p - first);
+    };
+    readDigits();
+    int exponent = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        exponent = -readDigits();
+    }
+    if (digits == 0)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        const char *powerDigits = p;
+        int power = 0;
+        for (; p < end && isDigit(*p); ++p)
+            power = power < 100000 ? power * 10 + (*p - '0') : power;
+        if (p == powerDigits)
+            return false;
+        exponent += negative ? -power : power;
+    }
+    if (p != end)
+        return false;
+
+    // Like QLocale, round to double first: rounding the decimal straight to float differs near
+    // the midpoints between two floats.
+    double number = 0.0;
+    if (digits <= 19 && mantissa < exactLimit && std::abs(exponent) <= largestExactPower) {
+        const double scale = powersOfTen[std::abs(exponent)];
+        number = exponent < 0 ? double(mantissa) / scale : double(mantissa) * scale;
+        if (*begin == '-')
+            number = -number;
+    } else {
+        // from_chars takes no plus sign.
+        const char *text = *begin == '+' ? begin + 1 : begin;
+        const auto [stop, error] = std::from_chars(text, end, number);
+        if (error != std::errc() || stop != end)
+            return false;
+    }
+    // A number with a non-zero digit that ends up as zero has underflowed.
+    if (std::fabs(number) > FLT_MAX || (nonZero && float(number) == 0.0f))
+        return false;
+    value = float(number);
+    return true;
+}

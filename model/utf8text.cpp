@@ -1,0 +1,16 @@
+#include "model/utf8text.h"
+
+#include <QString>
+
+#include <cstring>
+
+QString decodeUtf8Inside(const char *begin, const char *end)
+{
+    static const char mark[] = "\xEF\xBB\xBF";
+    QString text;
+    while (end - begin >= 3 && std::memcmp(begin, mark, 3) == 0) {
+        text += QChar(0xFEFF);
+        begin += 3;
+    }
+    return text + QString::fromUtf8(begin, int(end - begin));
+}
