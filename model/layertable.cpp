@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
+#include <vector>
 
 LayerTable::LayerTable(int count)
     : count(count)
@@ -102,15 +102,16 @@ void LayerTable::add(int layer, int j, float v)
 
 QList<Layer> LayerTable::takeLayers()
 {
-    std::vector<int> order(entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [this](int a, int b) {
-        return entries[std::size_t(a)].layer.name < entries[std::size_t(b)].layer.name;
-    });
+    std::vector<const Layer *> order;
+    order.reserve(entries.size());
+    for (const Entry &entry : entries)
+        order.push_back(&entry.layer);
+    std::sort(order.begin(), order.end(),
+              [](const Layer *a, const Layer *b) { return a->name < b->name; });
     QList<Layer> layers;
     layers.reserve(int(order.size()));
-    for (const int layer : order)
-        layers.append(std::move(entries[std::size_t(layer)].layer));
+    for (const Layer *layer : order)
+        layers.append(*layer);
     entries.clear();
     byBytes.clear();
     aliases.clear();

@@ -7,9 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 // The layers of a data file while it is read: found by the bytes of their names, one layer per
 // decoded name, and given each value in the order of the file.
@@ -47,11 +47,10 @@ private:
     int follow(int layer);
 
     int count;
-    std::vector<Entry> entries;
-    // Views into bytes that the entries and aliases own; QByteArray keeps its bytes in place
-    // when the array object moves.
+    // A deque grows without copying the entries, whose keys the views below point into.
+    std::deque<Entry> entries;
     std::unordered_map<std::string_view, int> byBytes;
-    std::vector<QByteArray> aliases;
+    std::deque<QByteArray> aliases;
     QHash<QString, int> byName;
     int previous = -1;
     int firstOfLine = -1;
