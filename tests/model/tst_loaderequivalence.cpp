@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -52,14 +53,11 @@ bool referenceLoad(QByteArray bytes, DataSet &data, LoadReport &report)
                 layers.insert(layer.name, layer);
             }
             Layer &layer = layers[parts.first()];
-            if (v > layer.maxValue) {
-                layer.maxValue = v;
-                layer.maxIndex = j;
-            }
-            if (v > 0.0f)
-                layer.lastIndex = j;
             layer.values[j] = v;
             layer.sum += v;
+            layer.lastIndex = v > 0.0f ? j : layer.lastIndex;
+            layer.maxIndex = v > layer.maxValue ? j : layer.maxIndex;
+            layer.maxValue = std::max(layer.maxValue, v);
             if (j > 0 && !(std::abs(v - layer.values[j - 1]) < layer.volatility))
                 layer.volatility = std::abs(v - layer.values[j - 1]);
         }
