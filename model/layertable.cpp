@@ -20,9 +20,9 @@ int LayerTable::find(const char *begin, const char *limit, int j)
 {
     // Files tend to name their layers in the same order on every line. A name holds no comma, so
     // a known name followed by one, or by the limit, is the whole name.
-    const int guess = previous < 0 ? firstOfLine : entries[std::size_t(previous)].next;
+    const int guess = previous < 0 ? firstOfLine : entries[std::size_t(previous)]->next;
     if (guess >= 0) {
-        const Entry &entry = entries[std::size_t(guess)];
+        const Entry &entry = *entries[std::size_t(guess)];
         const int size = entry.key.size();
         if (entry.keyed && size <= limit - begin && (begin + size == limit || begin[size] == ',')
             && std::memcmp(begin, entry.key.constData(), std::size_t(size)) == 0)
@@ -44,7 +44,7 @@ int LayerTable::find(const char *begin, const char *limit, int j)
         return follow(*named);
     }
     const int layer = create(name, j);
-    Entry &entry = entries.back();
+    Entry &entry = *entries.back();
     entry.key = QByteArray(begin, int(end - begin));
     entry.keyed = true;
     byBytes.emplace(std::string_view(entry.key.constData(), bytes.size()), layer);
@@ -59,8 +59,8 @@ int LayerTable::find(const QString &name, int j)
 
 int LayerTable::create(const QString &name, int j)
 {
-    entries.emplace_back();
-    Entry &entry = entries.back();
+    entries.push_back(std::make_unique<Entry>());
+    Entry &entry = *entries.back();
     entry.layer.name = name;
     entry.layer.values.fill(0.0f, count);
     entry.layer.firstIndex = j;
@@ -76,14 +76,14 @@ int LayerTable::follow(int layer)
     if (previous < 0)
         firstOfLine = layer;
     else
-        entries[std::size_t(previous)].next = layer;
+        entries[std::size_t(previous)]->next = layer;
     previous = layer;
     return layer;
 }
 
 void LayerTable::add(int layer, int j, float v)
 {
-    Entry &entry = entries[std::size_t(layer)];
+    Entry &entry = *entries[std::size_t(layer)];
     Layer &l = entry.layer;
     if (v > l.maxValue) {
         l.maxValue = v;
@@ -104,8 +104,8 @@ QList<Layer> LayerTable::takeLayers()
 {
     std::vector<const Layer *> order;
     order.reserve(entries.size());
-    for (const Entry &entry : entries)
-        order.push_back(&entry.layer);
+    for (const auto &entry : entries)
+        order.push_back(&entry->layer);
     std::sort(order.begin(), order.end(),
               [](const Layer *a, const Layer *b) { return a->name < b->name; });
     QList<Layer> layers;

@@ -8,8 +8,10 @@
 #include <QString>
 
 #include <deque>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // The layers of a data file while it is read: found by the bytes of their names, one layer per
 // decoded name, and given each value in the order of the file.
@@ -47,8 +49,9 @@ private:
     int follow(int layer);
 
     int count;
-    // A deque grows without copying the entries, whose keys the views below point into.
-    std::deque<Entry> entries;
+    // Held by pointer: growing a vector of Layer records would copy them, since QPainterPath
+    // cannot move, and the keys must stay in place for the views into them.
+    std::vector<std::unique_ptr<Entry>> entries;
     std::unordered_map<std::string_view, int> byBytes;
     std::deque<QByteArray> aliases;
     QHash<QString, int> byName;
