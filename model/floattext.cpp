@@ -1,5 +1,6 @@
 #include "model/floattext.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -38,28 +39,28 @@ bool readFloat(const char *begin, const char *end, float &value)
     const char *p = begin;
     if (p < end && (*p == '+' || *p == '-'))
         ++p;
+    // Wraps around beyond 19 digits, which then count as not exact.
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    unsigned nonZero = 0;
-    auto readDigits = [&] {
-        const char *first = p;
-        for (; p < end && isDigit(*p); ++p) {
-            const unsigned digit = unsigned(*p - '0');
-            // Wraps around beyond 19 digits, which then count as not exact.
-            mantissa = mantissa * 10 + digit;
-            nonZero |= digit;
-        }
-        digits += int(p - first);
-        return int(p - first);
+    const auto readDigits = [&mantissa](const char *from, const char *to) {
+        for (; from < to && isDigit(*from); ++from)
+            mantissa = mantissa * 10 + unsigned(*from - '0');
+        return from;
     };
-    readDigits();
+    const char *integer = p;
+    p = readDigits(p, end);
+    int digits = int(p - integer);
     int exponent = 0;
     if (p < end && *p == '.') {
-        ++p;
-        exponent = -readDigits();
+        const char *fraction = ++p;
+        p = readDigits(p, end);
+        exponent = -int(p - fraction);
+        digits -= exponent;
     }
     if (digits == 0)
         return false;
+    const bool nonZero = digits <= 19
+            ? mantissa != 0
+            : std::any_of(integer, p, [](char c) { return c >= '1' && c <= '9'; });
     if (p < end && (*p == 'e' || *p == 'E')) {
         ++p;
         const bool negative = p < end && *p == '-';
