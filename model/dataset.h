@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <cfloat>
@@ -16,6 +17,10 @@ struct DataSet
 {
     int count = 0;
     QString source;
+    // What a table called its time points and its time column; empty for data files and random
+    // data, whose time points are months.
+    QStringList timeLabels;
+    QString timeHeader;
     QList<Layer> layers;
     QList<Layer *> drawOrder;
     QVector<float> totals;

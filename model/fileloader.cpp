@@ -47,11 +47,6 @@ bool DataLoader::LoadData(const QString &fileName, DataSet &data) const
     return LoadData(fileName, data, report);
 }
 
-bool DataLoader::LoadFile(const QString &fileName, DataSet &data, LoadReport &report) const
-{
-    return LoadData(fileName, data, report);
-}
-
 bool DataLoader::LoadData(const QString &fileName, DataSet &data, LoadReport &report) const
 {
     qDebug() << "Loading file: " << fileName;

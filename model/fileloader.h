@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
-class QString;
 struct DataSet;
 struct Layer;
 struct LoadReport;
@@ -20,8 +20,10 @@ public:
     bool LoadData(const QString &fileName, DataSet &data) const;
     bool LoadData(const QString &fileName, DataSet &data, LoadReport &report) const;
     // Any file a user may open: a data file, or a delimited table; the report says what went
-    // wrong or what was not read.
-    bool LoadFile(const QString &fileName, DataSet &data, LoadReport &report) const;
+    // wrong or what was not read. columns, when given, names the time, series and value
+    // columns of a table.
+    bool LoadFile(const QString &fileName, DataSet &data, LoadReport &report,
+                  const QStringList &columns = QStringList()) const;
     void GenerateRandomData(DataSet &data);
 
 private:

@@ -7,6 +7,8 @@ struct LoadReport
 {
     // Why the file could not be loaded, as a sentence for the user; empty when it loaded.
     QString error;
+    // The line of the file that the error names (the header is line 1); 0 when it names none.
+    int errorLine = 0;
     // Value texts that did not convert and count as -1, and the line of the first of them as
     // numbered in the file (the header is line 1); 0 while there is none.
     int unreadableValues = 0;

@@ -29,6 +29,8 @@ void DataLoader::GenerateRandomData(DataSet &data)
         layers.append(layer);
     }
     data.source = QStringLiteral("<random data>");
+    data.timeLabels.clear();
+    data.timeHeader.clear();
     data.layers = layers;
     data.computeStatistics();
 }

@@ -1,0 +1,58 @@
+#include "model/dataset.h"
+#include "model/fileloader.h"
+#include "model/loadreport.h"
+#include "model/tablereader.h"
+
+#include <QDebug>
+#include <QFile>
+
+namespace {
+
+// Long enough for a byte order mark, "#CORVELLA" and "\r\n".
+const int headerBytes = 16;
+
+bool startsWithDataFileHeader(QFile &file)
+{
+    QByteArray line = file.peek(headerBytes);
+    const int end = line.indexOf('\n');
+    if (end >= 0)
+        line.truncate(end);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line.remove(0, 3);
+    return line == "#CORVELLA";
+}
+
+bool loadDataFile(const DataLoader &loader, const QString &fileName, DataSet &data,
+                  LoadReport &report)
+{
+    if (!loader.LoadData(fileName, data, report))
+        return false;
+    data.timeLabels.clear();
+    data.timeHeader.clear();
+    return true;
+}
+
+} // namespace
+
+bool DataLoader::LoadFile(const QString &fileName, DataSet &data, LoadReport &report,
+                          const QStringList &columns) const
+{
+    QFile file(fileName);
+    // Data files, and whatever is neither a data file nor a table, meet the loader's own
+    // checks and messages.
+    if (!file.open(QIODevice::ReadOnly) || startsWithDataFileHeader(file))
+        return loadDataFile(*this, fileName, data, report);
+    QByteArray bytes = file.readAll();
+    // Like a data file, the text ends at the first NUL byte; fromUtf8 drops a byte order mark.
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    const QString text = QString::fromUtf8(bytes);
+    if (!TableReader::isTable(text))
+        return loadDataFile(*this, fileName, data, report);
+    qDebug() << "Loading file: " << fileName;
+    report = LoadReport();
+    return TableReader::read(fileName, text, columns, data, report);
+}

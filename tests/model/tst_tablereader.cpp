@@ -1,0 +1,333 @@
+#include "model/dataset.h"
+#include "model/fileloader.h"
+#include "model/loadreport.h"
+
+#include <QtTest>
+
+using Values = QList<QVector<float>>;
+Q_DECLARE_METATYPE(Values)
+
+namespace {
+
+// One layer as a table should give it, with the attributes that depend on its onset.
+struct ExpectedLayer
+{
+    QString name;
+    QVector<float> values;
+    int firstIndex;
+};
+
+} // namespace
+
+class tst_TableReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTable_data();
+    void readsTable();
+    void reportsError_data();
+    void reportsError();
+    void dispatchesByFirstLine_data();
+    void dispatchesByFirstLine();
+    void dataFileAfterTableHasNoTimeLabels();
+    void disasterSampleIsLongTable();
+
+private:
+    QTemporaryDir directory;
+
+    QString write(const QByteArray &content, const QString &name = QStringLiteral("table.csv"));
+};
+
+QString tst_TableReader::write(const QByteArray &content, const QString &name)
+{
+    const QString path = directory.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) < 0)
+        return QString();
+    return path;
+}
+
+void tst_TableReader::readsTable_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("timeHeader");
+    QTest::addColumn<QStringList>("timeLabels");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<QVector<int>>("firstIndices");
+
+    const QStringList guess;
+    const QStringList years {"2001", "2002"};
+
+    QTest::newRow("wide, comma") << QByteArray("Year,A,B\n2001,1,2\n2002,3,4\n") << guess << "Year"
+                                 << years << QStringList {"A", "B"} << Values {{1, 3}, {2, 4}}
+                                 << QVector<int> {0, 0};
+    QTest::newRow("wide, semicolon")
+            << QByteArray("Year;A;B\n2001;1.5;2\n2002;3;4\n") << guess << "Year" << years
+            << QStringList {"A", "B"} << Values {{1.5, 3}, {2, 4}} << QVector<int> {0, 0};
+    QTest::newRow("wide, tab") << QByteArray("Year\tA\tB\n2001\t1\t2\n2002\t3\t4") << guess
+                               << "Year" << years << QStringList {"A", "B"}
+                               << Values {{1, 3}, {2, 4}} << QVector<int> {0, 0};
+    QTest::newRow("tie of comma and semicolon goes to the comma")
+            << QByteArray("T;x,y\n1;2,3\n") << guess << "T;x" << QStringList {"1;2"}
+            << QStringList {"y"} << Values {{3}} << QVector<int> {0};
+    QTest::newRow("tie of semicolon and tab goes to the semicolon")
+            << QByteArray("T\tx;y\n1\t2;3\n") << guess << "T\tx" << QStringList {"1\t2"}
+            << QStringList {"y"} << Values {{3}} << QVector<int> {0};
+    QTest::newRow("delimiters inside quotes do not count")
+            << QByteArray("\"T,a,b\";x;y\n1;2;3\n") << guess << "T,a,b" << QStringList {"1"}
+            << QStringList {"x", "y"} << Values {{2}, {3}} << QVector<int> {0, 0};
+    QTest::newRow("doubled quotes and line breaks inside quotes")
+            << QByteArray("Year,\"Say \"\"hi\"\"\",\"two\nlines\"\n\"20\n01\",1,\"2\"\n") << guess
+            << "Year" << QStringList {"20\n01"} << QStringList {"Say \"hi\"", "two\nlines"}
+            << Values {{1}, {2}} << QVector<int> {0, 0};
+    QTest::newRow("byte order mark and CRLF")
+            << QByteArray("\xEF\xBB\xBFYear,A\r\n2001,1\r\n2002,2\r\n") << guess << "Year" << years
+            << QStringList {"A"} << Values {{1, 2}} << QVector<int> {0};
+    QTest::newRow("numbers sorted by value")
+            << QByteArray("t,A\n10,1\n9,2\n2.5,3\n-1e1,4\n") << guess << "t"
+            << QStringList {"-1e1", "2.5", "9", "10"} << QStringList {"A"} << Values {{4, 3, 2, 1}}
+            << QVector<int> {0};
+    QTest::newRow("dates sorted by time")
+            << QByteArray("Date,A\n2001-03,1\n2000,2\n2001-01-15T10:00,3\n2001-01-15 09:00Z,4\n")
+            << guess << "Date"
+            << QStringList {"2000", "2001-01-15 09:00Z", "2001-01-15T10:00", "2001-03"}
+            << QStringList {"A"} << Values {{2, 4, 3, 1}} << QVector<int> {0};
+    QTest::newRow("mixed labels keep their order")
+            << QByteArray("t,A\nb,1\n2,2\n2001-01,3\n") << guess << "t"
+            << QStringList {"b", "2", "2001-01"} << QStringList {"A"} << Values {{1, 2, 3}}
+            << QVector<int> {0};
+    QTest::newRow("impossible date is a plain label")
+            << QByteArray("t,A\n2001-02-30,1\n2001-01-01,2\n") << guess << "t"
+            << QStringList {"2001-02-30", "2001-01-01"} << QStringList {"A"} << Values {{1, 2}}
+            << QVector<int> {0};
+    QTest::newRow("empty cells are 0 and do not start a layer")
+            << QByteArray("t,A,B,C\n1,,0,\n2,5,,\n3,,1,\n") << guess << "t"
+            << QStringList {"1", "2", "3"} << QStringList {"A", "B", "C"}
+            << Values {{0, 5, 0}, {0, 0, 1}, {0, 0, 0}} << QVector<int> {1, 0, 2};
+    QTest::newRow("layers sorted by name, repeated headers add up")
+            << QByteArray("t,b,a,b\n1,1,2,3\n") << guess << "t" << QStringList {"1"}
+            << QStringList {"a", "b"} << Values {{2}, {4}} << QVector<int> {0, 0};
+    QTest::newRow("blank lines skipped, numbers with sign and exponent")
+            << QByteArray("t,A,B\n\n1, -2.5 ,1e3\n\n2,.5,5.\n\n") << guess << "t"
+            << QStringList {"1", "2"} << QStringList {"A", "B"} << Values {{-2.5, 0.5}, {1000, 5}}
+            << QVector<int> {0, 0};
+    QTest::newRow("long, roles by name in any order")
+            << QByteArray("Deaths,Entity,Year\n5,Flood,2001\n7,Drought,2003\n1,Flood,2003\n"
+                          "2,Flood,2003\n,Drought,2002\n")
+            << guess << "Year" << QStringList {"2001", "2002", "2003"}
+            << QStringList {"Drought", "Flood"} << Values {{0, 0, 7}, {5, 0, 3}}
+            << QVector<int> {1, 0};
+    QTest::newRow("long, roles by content")
+            << QByteArray("a,b,c\nx,2001-02,5\ny,2001-01,6\nx,2001-01,7\n") << guess << "b"
+            << QStringList {"2001-01", "2001-02"} << QStringList {"x", "y"}
+            << Values {{7, 5}, {6, 0}} << QVector<int> {0, 0};
+    QTest::newRow("long, one role by name, two by content")
+            << QByteArray("Amount;When;Who\n5;2;B\n6;1;A\n7;2;A\n") << guess << "When"
+            << QStringList {"1", "2"} << QStringList {"A", "B"} << Values {{6, 7}, {0, 5}}
+            << QVector<int> {0, 1};
+    QTest::newRow("three numeric columns stay wide")
+            << QByteArray("Year,Total,Comedy\n2001,5,6\n2002,7,8\n") << guess << "Year" << years
+            << QStringList {"Comedy", "Total"} << Values {{6, 8}, {5, 7}} << QVector<int> {0, 0};
+    QTest::newRow("two headers naming one role stay wide")
+            << QByteArray("Year,Month,Sales\n2001,1,6\n2002,1,8\n") << guess << "Year" << years
+            << QStringList {"Month", "Sales"} << Values {{1, 1}, {6, 8}} << QVector<int> {0, 0};
+    QTest::newRow("named columns read long form among others")
+            << QByteArray("note,S,T,V\nn,x,b,1\nn,x,a,2\nm,y,a,3\n") << QStringList {"t", "s", "v"}
+            << "T" << QStringList {"b", "a"} << QStringList {"x", "y"} << Values {{1, 2}, {0, 3}}
+            << QVector<int> {0, 1};
+}
+
+void tst_TableReader::readsTable()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, timeHeader);
+    QFETCH(QStringList, timeLabels);
+    QFETCH(QStringList, names);
+    QFETCH(Values, values);
+    QFETCH(QVector<int>, firstIndices);
+
+    const QString path = write(content);
+    DataSet data;
+    LoadReport report;
+    QVERIFY(DataLoader().LoadFile(path, data, report, columns));
+
+    QCOMPARE(report.error, QString());
+    QCOMPARE(data.source, path);
+    QCOMPARE(data.timeHeader, timeHeader);
+    QCOMPARE(data.timeLabels, timeLabels);
+    QCOMPARE(data.count, timeLabels.size());
+    QStringList actualNames;
+    Values actualValues;
+    QVector<int> actualFirstIndices;
+    QVector<int> indices;
+    for (const Layer &layer : qAsConst(data.layers)) {
+        actualNames.append(layer.name);
+        actualValues.append(layer.values);
+        actualFirstIndices.append(layer.firstIndex);
+        indices.append(layer.index);
+    }
+    QCOMPARE(actualNames, names);
+    QCOMPARE(actualValues, values);
+    QCOMPARE(actualFirstIndices, firstIndices);
+    QVector<int> masterOrder(names.size());
+    std::iota(masterOrder.begin(), masterOrder.end(), 0);
+    QCOMPARE(indices, masterOrder);
+}
+
+void tst_TableReader::reportsError_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("line");
+
+    const QStringList guess;
+    QTest::newRow("header without data rows")
+            << QByteArray("Year,A\n\n") << guess << "line 1: the header has no data rows below it"
+            << 1;
+    QTest::newRow("too few fields") << QByteArray("Year,A,B\n2001,1,2\n\n2002,1\n") << guess
+                                    << "line 4: 2 fields where the header has 3" << 4;
+    QTest::newRow("too many fields") << QByteArray("Year,A\n2001,1,2\n") << guess
+                                     << "line 2: 3 fields where the header has 2" << 2;
+    QTest::newRow("decimal comma")
+            << QByteArray("Year;Drama;Comedy\n\"2001\n\";1;2\n2002;3;12,5\n") << guess
+            << "line 4, column \"Comedy\": \"12,5\" is not a number" << 4;
+    QTest::newRow("word as a value") << QByteArray("Year,A\n2001,inf\n") << guess
+                                     << "line 2, column \"A\": \"inf\" is not a number" << 2;
+    QTest::newRow("value beyond a float") << QByteArray("Year,A\n2001,1e39\n") << guess
+                                          << "line 2, column \"A\": \"1e39\" is out of range" << 2;
+    QTest::newRow("long form value not a number")
+            << QByteArray("Entity,Year,Deaths\nFlood,2001,5\nFlood,2002,many\n") << guess
+            << "line 3, column \"Deaths\": \"many\" is not a number" << 3;
+    QTest::newRow("repeated time label in wide form")
+            << QByteArray("Year,A\n2001,1\n2002,1\n2001,3\n") << guess
+            << "line 4, column \"Year\": time \"2001\" is already on line 2" << 4;
+    QTest::newRow("named column missing")
+            << QByteArray("T,S,V\n1,a,2\n") << QStringList {"T", "Series", "V"}
+            << "line 1: no column \"Series\" in the header" << 1;
+    QTest::newRow("column named twice")
+            << QByteArray("T,S,V\n1,a,2\n") << QStringList {"T", "s", "S"}
+            << "line 1: column \"S\" is named twice" << 1;
+    QTest::newRow("two column names") << QByteArray("T,S,V\n1,a,2\n") << QStringList {"T", "S"}
+                                      << "line 1: three columns must be named: time, series "
+                                         "and value"
+                                      << 1;
+    QTest::newRow("quote left open") << QByteArray("Year,A\n2001,1\n2002,\"2\n2003,3\n") << guess
+                                     << "line 3: a quoted field is not closed" << 3;
+}
+
+void tst_TableReader::reportsError()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, error);
+    QFETCH(int, line);
+
+    const QString path = write(content);
+    DataSet data;
+    data.source = QStringLiteral("previous");
+    data.count = 3;
+    data.timeLabels = QStringList {"x"};
+    data.layers.append(Layer());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(path + ": " + error));
+    LoadReport report;
+    QVERIFY(!DataLoader().LoadFile(path, data, report, columns));
+
+    QCOMPARE(report.error, error);
+    QCOMPARE(report.errorLine, line);
+    QCOMPARE(data.source, QStringLiteral("previous"));
+    QCOMPARE(data.count, 3);
+    QCOMPARE(data.timeLabels, QStringList {"x"});
+    QCOMPARE(data.layers.size(), 1);
+}
+
+void tst_TableReader::dispatchesByFirstLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("timeHeader");
+
+    QTest::newRow("data file") << QByteArray("#CORVELLA\n\"A,1\";\"B,2\"\n") << true << 1
+                               << QString();
+    QTest::newRow("data file with byte order mark and CRLF")
+            << QByteArray("\xEF\xBB\xBF#CORVELLA\r\n\"A,1\"\r\n\"A,2\"\r\n") << true << 2
+            << QString();
+    QTest::newRow("data file header with a delimiter after it")
+            << QByteArray("#CORVELLA;x\n1;2\n") << true << 1 << "#CORVELLA";
+    QTest::newRow("empty file") << QByteArray() << false << 0 << QString();
+    QTest::newRow("first line without delimiter")
+            << QByteArray("Year\n2001,1\n") << false << 0 << QString();
+    QTest::newRow("delimiter only inside quotes")
+            << QByteArray("\"Year,A\"\n2001,1\n") << false << 0 << QString();
+    QTest::newRow("delimiter after a NUL byte")
+            << QByteArray("Year\0,A\n2001,1\n", 15) << false << 0 << QString();
+}
+
+void tst_TableReader::dispatchesByFirstLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, loaded);
+    QFETCH(int, count);
+    QFETCH(QString, timeHeader);
+
+    const QString path = write(content, QStringLiteral("any.txt"));
+    DataSet data;
+    LoadReport report;
+    QCOMPARE(DataLoader().LoadFile(path, data, report), loaded);
+
+    QCOMPARE(report.error,
+             loaded ? QString() : QStringLiteral("The file has no valid #CORVELLA header."));
+    QCOMPARE(report.errorLine, 0);
+    QCOMPARE(data.count, count);
+    QCOMPARE(data.timeHeader, timeHeader);
+    QCOMPARE(data.source, loaded ? path : QString());
+}
+
+void tst_TableReader::dataFileAfterTableHasNoTimeLabels()
+{
+    DataSet data;
+    LoadReport report;
+    DataLoader loader;
+    QVERIFY(loader.LoadFile(write("Year,A\n2001,1\n"), data, report));
+    QCOMPARE(data.timeLabels, QStringList {"2001"});
+
+    QVERIFY(loader.LoadFile(write("#CORVELLA\n\"A,1\"\n", QStringLiteral("data.dat")), data,
+                            report));
+    QCOMPARE(data.timeLabels, QStringList());
+    QCOMPARE(data.timeHeader, QString());
+
+    QVERIFY(loader.LoadFile(write("Year,A\n2001,1\n"), data, report));
+    loader.GenerateRandomData(data);
+    QCOMPARE(data.timeLabels, QStringList());
+    QCOMPARE(data.timeHeader, QString());
+}
+
+void tst_TableReader::disasterSampleIsLongTable()
+{
+    const QString path = QFINDTESTDATA("../../data/disasters.csv");
+    DataSet data;
+    LoadReport report;
+    QVERIFY(DataLoader().LoadFile(path, data, report));
+
+    QCOMPARE(data.timeHeader, QStringLiteral("Year"));
+    QCOMPARE(data.count, 117);
+    QCOMPARE(data.timeLabels.first(), QStringLiteral("1900"));
+    QCOMPARE(data.timeLabels.last(), QStringLiteral("2017"));
+    QStringList names;
+    for (const Layer &layer : qAsConst(data.layers))
+        names.append(layer.name);
+    QCOMPARE(names,
+             (QStringList {"Drought", "Earthquake", "Epidemic", "Extreme temperature",
+                           "Extreme weather", "Flood", "Landslide", "Mass movement (dry)",
+                           "Volcanic activity", "Wildfire"}));
+    // The first row of the file: drought deaths in 1900.
+    QCOMPARE(data.layers.first().values.first(), 1261000.0f);
+}
+
+QTEST_GUILESS_MAIN(tst_TableReader)
+#include "tst_tablereader.moc"
