@@ -40,7 +40,8 @@ public:
 
     QImage renderToImage(int width, int height, bool keepAspect);
 
-    static QString layerDetails(const Layer &layer);
+    static QString layerDetails(const Layer &layer, const QStringList &timeLabels = QStringList(),
+                                const QString &timeHeader = QString());
     // Takes an amount already truncated toward zero; wide enough for any float.
     static QString formatValue(double v);
 

@@ -42,9 +42,11 @@ QString monthLabel(int timePoint)
             .toString(QStringLiteral("MMM"));
 }
 
-QString detailRow(const Layer &layer, int timePoint)
+// Time points are months unless the data named them.
+QString detailRow(const Layer &layer, int timePoint, const QStringList &timeLabels)
 {
-    return monthLabel(timePoint) + QLatin1String("\t\t")
+    return (timeLabels.isEmpty() ? monthLabel(timePoint) : timeLabels.value(timePoint))
+            + QLatin1String("\t\t")
             + GraphScene::formatValue(wholeAmount(layer.values.at(timePoint))) + QLatin1Char('\n');
 }
 
@@ -61,7 +63,7 @@ void GraphScene::onSelectionChanged()
         const Layer &layer = drawnLayerOf(drawnData, item);
         // Always from the stored colour, so repeated selection changes do not brighten further.
         layerItem(item)->setBrush(QBrush(layer.color.lighter()));
-        pendingDetails = layerDetails(layer);
+        pendingDetails = layerDetails(layer, drawnData.timeLabels, drawnData.timeHeader);
         QToolTip::showText(QCursor::pos(), pendingDetails, views().value(0));
     }
     previousSelection = selection;
@@ -77,17 +79,19 @@ void GraphScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
                            views().value(0));
 }
 
-QString GraphScene::layerDetails(const Layer &layer)
+QString GraphScene::layerDetails(const Layer &layer, const QStringList &timeLabels,
+                                 const QString &timeHeader)
 {
     const int count = layer.values.size();
     const bool shortened = count > fullTableLimit;
-    QString text = layer.name + QLatin1String("\n\nMonth\t\tData\n");
+    const QString timeColumn = timeLabels.isEmpty() ? QStringLiteral("Month") : timeHeader;
+    QString text = layer.name + QLatin1String("\n\n") + timeColumn + QLatin1String("\t\tData\n");
     for (int i = 0; i < (shortened ? rowsAtEachEnd : count); ++i)
-        text += detailRow(layer, i);
+        text += detailRow(layer, i, timeLabels);
     if (shortened) {
         text += QStringLiteral("(%1 rows omitted)\n").arg(count - 2 * rowsAtEachEnd);
         for (int i = count - rowsAtEachEnd; i < count; ++i)
-            text += detailRow(layer, i);
+            text += detailRow(layer, i, timeLabels);
     }
     text += QLatin1String("\nTotal:\t\t") + formatValue(wholeAmount(layer.sum));
     return text;

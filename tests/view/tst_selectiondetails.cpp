@@ -46,6 +46,7 @@ private slots:
     void addingToSelectionDoesNotBrightenFurther();
     void redrawWhileLayerSelected();
     void detailsStayAfterClick();
+    void tableTimeLabelsReplaceMonths();
 
 private:
     void selectAndCheck(GraphScene &scene, const QPointF &pos, int expectedSelected);
@@ -296,6 +297,28 @@ void tst_SelectionDetails::detailsStayAfterClick()
                       view.mapFromScene(QPointF(512.0, -600.0)));
     QCOMPARE(scene.selectedItems().size(), 0);
     QVERIFY(!QToolTip::isVisible());
+}
+
+void tst_SelectionDetails::tableTimeLabelsReplaceMonths()
+{
+    GraphScene scene;
+    scene.setLabeling(false);
+    scene.setColors(Qt::yellow, Qt::red);
+    DataSet data = threeLayers();
+    for (int i = 0; i < data.count; ++i)
+        data.timeLabels.append(QString::number(2001 + i));
+    data.timeHeader = QStringLiteral("Year");
+    scene.redraw(data);
+    QGraphicsView view(&scene);
+
+    pressOnScene(scene, data.layers.at(1).labelPos);
+
+    QString expected = QStringLiteral("Beta\n\nYear\t\tData\n");
+    for (int i = 0; i < data.count; ++i)
+        expected += QString::number(2001 + i) + QStringLiteral("\t\t")
+                + GraphScene::formatValue(data.layers.at(1).values.at(i)) + QStringLiteral("\n");
+    expected += QStringLiteral("\nTotal:\t\t$ 830.000  ");
+    QCOMPARE(QToolTip::text(), expected);
 }
 
 QTEST_MAIN(tst_SelectionDetails)
