@@ -132,14 +132,15 @@ bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
     DataSet loaded;
     LoadReport report;
     if (!d->loader->LoadFile(path, loaded, report)) {
-        // The loader has logged why a file could not be opened; only a file it could read can
-        // have failed on its header.
+        // The loader has logged why a file could not be opened, and the table reader where a
+        // table went wrong; any other file that could be read failed on its header.
         const QFileInfo file(path);
-        if (file.isFile() && file.isReadable())
-            qWarning() << "Data file could not be loaded due to an invalid or empty file header";
-        else
+        if (!file.isFile() || !file.isReadable())
             qWarning() << "Data file could not be opened";
-        showLoadError(path, QString());
+        else if (report.errorLine == 0)
+            qWarning() << "Data file could not be loaded due to an invalid or empty file header";
+        showLoadError(path,
+                      report.errorLine > 0 ? tr("Table error: %1.").arg(report.error) : QString());
         return false;
     }
     if (loaded.layers.isEmpty()) {
@@ -177,9 +178,10 @@ bool MainForm::exportImage(const QString &fileName)
 
 void MainForm::on_btnLoad_clicked()
 {
-    const QString fileName
-            = QFileDialog::getOpenFileName(this, tr("Select data file to open"),
-                                           QStringLiteral("data"), tr("Corvella metadata (*.dat)"));
+    const QString fileName = QFileDialog::getOpenFileName(
+            this, tr("Select data file to open"), QStringLiteral("data"),
+            tr("Data files (*.dat *.csv *.tsv *.txt);;"
+               "Corvella metadata (*.dat)"));
     if (fileName.isNull()) {
         qDebug() << "User canceled file loading";
         return;

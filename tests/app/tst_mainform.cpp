@@ -353,6 +353,16 @@ void tst_MainForm::loadFileOutcomes_data()
                                   << "Data file could not be opened" << critical
                                   << "Error loading data file" << errorText.arg("no/such/file.dat")
                                   << 3;
+    confirmed("table", "threeseries.csv", QString(), QString(), 3);
+    const QString badTable = fixture("decimalcomma.csv");
+    const QString tableError = QStringLiteral("line 3, column \"Gamma\": \"12,5\" is not a number");
+    QTest::newRow("table with a value that is not a number")
+            << badTable << true << false << badTable + ": " + tableError << critical
+            << "Error loading data file"
+            << QStringLiteral("There was an error loading the data file %1. Check the log for more "
+                              "information. Table error: %2. No log file could be opened.")
+                       .arg(badTable, tableError)
+            << 3;
     QTest::newRow("directory instead of a file")
             << "data" << true << false << "Data file could not be opened" << critical
             << "Error loading data file" << errorText.arg("data") << 3;
@@ -479,7 +489,9 @@ void tst_MainForm::loadButton()
     QTest::mouseClick(window->findChild<QPushButton *>("btnLoad"), Qt::LeftButton);
 
     QCOMPARE(caption, QStringLiteral("Select data file to open"));
-    QCOMPARE(filters, QStringList {QStringLiteral("Corvella metadata (*.dat)")});
+    QCOMPARE(filters,
+             (QStringList {QStringLiteral("Data files (*.dat *.csv *.tsv *.txt)"),
+                           QStringLiteral("Corvella metadata (*.dat)")}));
     QCOMPARE(directory, workingDirectory->filePath(QStringLiteral("data")));
     QCOMPARE(sentinel.isNull(), choose);
     QCOMPARE(answerer->boxes.size(), choose ? 1 : 0);
