@@ -91,7 +91,7 @@ private:
             loader.GenerateRandomData(data);
         } else {
             LoadReport loadReport;
-            if (!loader.LoadFile(job.input, data, loadReport))
+            if (!loader.LoadFile(job.input, data, loadReport, options.columns))
                 return tr("Cannot load %1: %2").arg(job.input, loadReport.error);
             if (loadReport.unreadableValues > 0 && !options.quiet)
                 report(err,

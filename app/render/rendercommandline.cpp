@@ -62,7 +62,7 @@ RenderCommandLine::RenderCommandLine()
                "PDF files, as the Corvella window does."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("version"), tr("Displays version information.")});
-    parser.addPositionalArgument(QStringLiteral("INPUT"), tr("Data files to draw."),
+    parser.addPositionalArgument(QStringLiteral("INPUT"), tr("Data files or tables to draw."),
                                  QStringLiteral("[INPUT...]"));
     parser.addOption({{QStringLiteral("o"), QStringLiteral("output")},
                       tr("The file to write (.png, .jpg, .bmp, .svg or .pdf), or a directory DIR/ "
@@ -73,6 +73,9 @@ RenderCommandLine::RenderCommandLine()
                               .arg(alternatives(formats)),
                       QStringLiteral("FORMAT")});
     parser.addOption({QStringLiteral("random"), tr("Draws 20 random layers instead of a file.")});
+    parser.addOption({QStringLiteral("columns"),
+                      tr("Reads tables as one row per observation, from these three columns."),
+                      QStringLiteral("TIME,SERIES,VALUE")});
     for (const Choice &choice : choices())
         parser.addOption(
                 {QLatin1String(choice.option), choiceDescription(choice), QStringLiteral("WORD")});
@@ -110,7 +113,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         parser.showVersion();
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         parser.process(arguments);
-    if (!readChoices() || !readColors() || !readImage() || !readJobs())
+    if (!readChoices() || !readColors() || !readColumns() || !readImage() || !readJobs())
         return false;
 
     parsed.opacityByTotal = parser.isSet(QStringLiteral("opacity-by-total"));
@@ -161,6 +164,21 @@ bool RenderCommandLine::readColors()
         }
         parsed.image.background = QColor(name);
     }
+    return true;
+}
+
+bool RenderCommandLine::readColumns()
+{
+    if (!parser.isSet(QStringLiteral("columns")))
+        return true;
+    const QString value = parser.value(QStringLiteral("columns"));
+    const QStringList names = value.split(QLatin1Char(','));
+    if (names.size() != 3 || names.contains(QString())) {
+        error = tr("Invalid columns '%1': use TIME,SERIES,VALUE with three column names.")
+                        .arg(value);
+        return false;
+    }
+    parsed.columns = names;
     return true;
 }
 

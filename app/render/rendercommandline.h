@@ -23,6 +23,7 @@ public:
 private:
     bool readChoices();
     bool readColors();
+    bool readColumns();
     bool readImage();
     bool readJobs();
     QString outputFormat() const;

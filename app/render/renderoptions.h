@@ -19,6 +19,8 @@ struct RenderJob
 struct RenderOptions
 {
     QVector<RenderJob> jobs;
+    // The time, series and value columns of long tables; empty to let the reader find them.
+    QStringList columns;
     // Positions in the scene's lists of layouters and sorters; order 0 leaves the layers unsorted
     // and order i the scene's sorter i - 1.
     int baseline = 0;

@@ -167,6 +167,11 @@ void tst_CorvellaRender::init()
     QVERIFY(QFile::copy(QFINDTESTDATA("data/empty.dat"), path(QStringLiteral("empty.dat"))));
     QVERIFY(QFile::copy(QFINDTESTDATA("data/unreadable.dat"),
                         path(QStringLiteral("unreadable.dat"))));
+    for (const char *table : {"observations.csv", "wide.csv"})
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("data/") + QLatin1String(table)),
+                            path(QLatin1String(table))));
+    QVERIFY(QFile::copy(QFINDTESTDATA("../../data/disasters.csv"),
+                        path(QStringLiteral("disasters.csv"))));
     fixtures = filesBelow(work->path());
 }
 
@@ -254,6 +259,32 @@ void tst_CorvellaRender::commandLines_data()
                         "[2/4] two.dat -> ./two.png", usage + "header_only.dat holds no data.",
                         usage + "Cannot load empty.dat: The file has no valid #CORVELLA header."})
             << QStringList {"two.png"};
+    QTest::newRow("tables: wide, and the long sample")
+            << QStringList {"wide.csv", "disasters.csv", "-o", "./", "-q", "--size", "30x20"} << 0
+            << QStringList() << QStringList {"disasters.png", "wide.png"};
+    QTest::newRow("table by named columns")
+            << QStringList {"observations.csv",
+                            "-o",
+                            "observations.png",
+                            "--columns",
+                            "when,who,how many",
+                            "--size",
+                            "30x20"}
+            << 0 << QStringList() << QStringList {"observations.png"};
+    QTest::newRow("table that names no roles read as wide")
+            << QStringList {"observations.csv", "-o", "observations.png"} << 1
+            << exactly({usage
+                        + "Cannot load observations.csv: line 2, column \"who\": \"a\" is not "
+                          "a number"})
+            << QStringList();
+    QTest::newRow("named column not in the header")
+            << QStringList {"observations.csv", "-o", "observations.png", "--columns",
+                            "when,who,amount"}
+            << 1
+            << exactly({usage
+                        + "Cannot load observations.csv: line 1: no column \"amount\" in the "
+                          "header"})
+            << QStringList();
     QTest::newRow("input that is a directory")
             << QStringList {"other", "-o", "other.png"} << 1
             << exactly({usage + "Cannot load other: Is a directory"}) << QStringList();
@@ -286,6 +317,10 @@ void tst_CorvellaRender::commandLines_data()
                "Invalid colors 'red': use BEGIN,END with colour names or #rrggbb.");
     usageError("unknown colour", {"two.dat", "-o", "x.png", "--colors", "red,#12345"},
                "Invalid colors 'red,#12345': use BEGIN,END with colour names or #rrggbb.");
+    usageError("two columns", {"two.dat", "-o", "x.png", "--columns", "when,who"},
+               "Invalid columns 'when,who': use TIME,SERIES,VALUE with three column names.");
+    usageError("empty column name", {"two.dat", "-o", "x.png", "--columns", "when,,value"},
+               "Invalid columns 'when,,value': use TIME,SERIES,VALUE with three column names.");
     usageError("unknown background", {"two.dat", "-o", "x.png", "--background", "paper"},
                "Invalid background colour 'paper': use a colour name or #rrggbb.");
     usageError("unknown output suffix", {"two.dat", "-o", "x.gif"},
