@@ -1,7 +1,6 @@
 #include "model/dataset.h"
 #include "model/fileloader.h"
 #include "model/loadreport.h"
-#include "tests/model/datasetcomparison.h"
 
 #include "loadedcontent.h"
 

@@ -1,7 +1,7 @@
 #include "model/dataset.h"
 #include "model/fileloader.h"
 #include "model/loadreport.h"
-#include "tests/model/datasetcomparison.h"
+#include "tests/model/loadedcontent.h"
 #include "view/graphscene.h"
 
 #include <QtTest>
