@@ -1,15 +1,15 @@
 #include "view/graphitem.h"
 
-#include <QStyle>
-#include <QStyleOptionGraphicsItem>
+#include "view/rasterlayer.h"
 
 GraphItem::GraphItem(const QPainterPath &path)
     : QGraphicsPathItem(path)
 { }
 
+// Painted like a path item that is never selected: no selection frame.
 void GraphItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
-    QStyleOptionGraphicsItem unselected(*option);
-    unselected.state &= ~QStyle::State_Selected;
-    QGraphicsPathItem::paint(painter, &unselected, widget);
+    Q_UNUSED(option)
+    Q_UNUSED(widget)
+    paintLayer(painter, path(), pen(), brush());
 }
