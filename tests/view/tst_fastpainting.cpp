@@ -37,8 +37,20 @@ DataSet randomDataSet(unsigned seed, int layers, int timePoints)
     return makeDataSet(series);
 }
 
-// The drawing as QGraphicsScene::render paints plain path and text items of the same geometry,
-// pens, brushes and fonts: what the scene's own items must look like.
+// The items of a scene as QGraphicsScene::render paints them, as a view does.
+QImage renderedItems(QGraphicsScene &scene, const QSize &size, bool keepAspect)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 0, 0));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(QPointF(0, 0), size), scene.sceneRect(),
+                 keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+    return image;
+}
+
+// The drawing as plain path and text items of the same geometry, pens, brushes and fonts
+// paint it: what the scene's own items must look like.
 QImage straightforwardRendering(const GraphScene &scene, const QSize &size, bool keepAspect)
 {
     QGraphicsScene plain;
@@ -53,25 +65,7 @@ QImage straightforwardRendering(const GraphScene &scene, const QSize &size, bool
             copy->setPos(label->pos());
         }
     }
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(QColor(0, 0, 0, 0));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    plain.render(&painter, QRectF(QPointF(0, 0), size), plain.sceneRect(),
-                 keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
-    return image;
-}
-
-// The scene's own items painted by QGraphicsScene::render, as a view paints them.
-QImage itemRendering(GraphScene &scene, const QSize &size, bool keepAspect)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(QColor(0, 0, 0, 0));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, QRectF(QPointF(0, 0), size), scene.sceneRect(),
-                 keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
-    return image;
+    return renderedItems(plain, size, keepAspect);
 }
 
 struct Difference
@@ -234,7 +228,7 @@ void TestFastPainting::sameAsStraightforwardRendering()
 
     const QImage expected = straightforwardRendering(scene, size, keepAspect);
     const QImage actual = exportImage ? scene.renderToImage(size.width(), size.height(), keepAspect)
-                                      : itemRendering(scene, size, keepAspect);
+                                      : renderedItems(scene, size, keepAspect);
     QCOMPARE(actual.size(), expected.size());
     // Something was drawn, labels included, so the comparison means something.
     QVERIFY(coveredPixels(expected) > size.width() * size.height() / 10);
