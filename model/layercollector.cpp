@@ -1,6 +1,6 @@
 #include "model/layercollector.h"
 
-#include <cmath>
+#include "model/layervalues.h"
 
 LayerCollector::LayerCollector(int count)
     : count(count)
@@ -39,23 +39,10 @@ QList<Layer> LayerCollector::layers() const
         if (layer.firstIndex < 0)
             layer.firstIndex = count - 1;
         // Time point by time point, as the file loader reads its lines.
+        float *values = layer.values.data();
         for (int j = 0; j < count; ++j) {
-            if (!it->present.at(j))
-                continue;
-            const float v = it->values.at(j);
-            if (v > layer.maxValue) {
-                layer.maxValue = v;
-                layer.maxIndex = j;
-            }
-            if (v > 0.0f)
-                layer.lastIndex = j;
-            layer.values[j] = v;
-            layer.sum += v;
-            if (j > 0) {
-                const float d = std::abs(v - layer.values.at(j - 1));
-                if (!(d < layer.volatility))
-                    layer.volatility = d;
-            }
+            if (it->present.at(j))
+                addLayerValue(layer, values, j, it->values.at(j));
         }
         result.append(layer);
     }

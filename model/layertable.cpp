@@ -1,9 +1,9 @@
 #include "model/layertable.h"
 
+#include "model/layervalues.h"
 #include "model/utf8text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -84,20 +84,7 @@ int LayerTable::follow(int layer)
 void LayerTable::add(int layer, int j, float v)
 {
     Entry &entry = *entries[std::size_t(layer)];
-    Layer &l = entry.layer;
-    if (v > l.maxValue) {
-        l.maxValue = v;
-        l.maxIndex = j;
-    }
-    if (v > 0.0f)
-        l.lastIndex = j;
-    entry.values[j] = v;
-    l.sum += v;
-    if (j > 0) {
-        const float d = std::abs(v - entry.values[j - 1]);
-        if (!(d < l.volatility))
-            l.volatility = d;
-    }
+    addLayerValue(entry.layer, entry.values, j, v);
 }
 
 QList<Layer> LayerTable::takeLayers()
