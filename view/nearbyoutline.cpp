@@ -9,6 +9,10 @@ namespace {
 // beyond the region can never count for a point inside it.
 constexpr double margin = 1.0;
 
+// How far, as a share of the box's size, the corner tests stay inside the box: far above the
+// rounding of scene coordinates, far below anything visible.
+constexpr double inset = 1e-6;
+
 struct Extent
 {
     double left;
@@ -115,8 +119,12 @@ bool NearbyOutline::contains(const QRectF &box) const
     if (!reach.contains(box))
         return false;
     if (region.contains(box)) {
+        // Points just inside the corners: a box may touch the outline at a corner and still be
+        // contained, but a point strictly inside it that lies outside the outline rules it out.
+        const QRectF inner = box.adjusted(box.width() * inset, box.height() * inset,
+                                          -box.width() * inset, -box.height() * inset);
         for (const QPointF &corner :
-             {box.bottomLeft(), box.bottomRight(), box.topLeft(), box.topRight()}) {
+             {inner.bottomLeft(), inner.bottomRight(), inner.topLeft(), inner.topRight()}) {
             if (!nearby.contains(corner))
                 return false;
         }

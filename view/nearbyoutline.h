@@ -4,10 +4,10 @@
 #include <QRectF>
 
 // Answers QPainterPath::contains(const QRectF &) on a large outline for many boxes within one
-// small region. A box with a corner outside the outline cannot lie inside it, so most misses are
-// settled by corner tests against a copy of the outline cut down to the elements that can count
-// for a point of the region; only the remaining boxes are tested against the full outline, and
-// every answer equals that of the full test.
+// small region. A box with a point outside the outline cannot lie inside it, so most misses are
+// settled by tests of points just inside its corners against a copy of the outline cut down to
+// the elements that can count for a point of the region; only the remaining boxes are tested
+// against the full outline, and every answer equals that of the full test.
 class NearbyOutline
 {
 public:

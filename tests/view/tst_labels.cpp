@@ -83,6 +83,76 @@ DataSet longSeries(int layers, int timePoints, quint32 seed)
     return makeDataSet(series);
 }
 
+// Layers held at a few levels for several time points each, running to the end of the time axis,
+// so that outlines have flat stretches and vertical sides for boxes to touch.
+DataSet plateaus(int layers, int timePoints, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QVector<Series> series;
+    for (int l = 0; l < layers; ++l) {
+        QVector<float> values(timePoints, 0.0f);
+        for (int t = random.bounded(timePoints / 2); t < timePoints;) {
+            const int hold = random.bounded(2, 7);
+            const float level = 10.0f * random.bounded(1, 5);
+            for (const int end = std::min(t + hold, timePoints); t < end; ++t)
+                values[t] = level;
+        }
+        series.append({QStringLiteral("Level %1").arg(l), values});
+    }
+    return makeDataSet(series);
+}
+
+QPointF pointOnSegment(const QPointF &p0, const QPointF &c1, const QPointF &c2, const QPointF &p3,
+                       double t)
+{
+    const double s = 1.0 - t;
+    return s * s * s * p0 + 3 * s * s * t * c1 + 3 * s * t * t * c2 + t * t * t * p3;
+}
+
+// Boxes that touch the outline exactly: lying along a flat stretch or a vertical side of it, on
+// either side, or with one of their corners on a point of a segment.
+QVector<QRectF> touchingBoxes(const QPainterPath &outline, QRandomGenerator &random)
+{
+    QVector<QRectF> boxes;
+    QPointF current;
+    for (int k = 0; k < outline.elementCount(); ++k) {
+        const QPainterPath::Element e = outline.elementAt(k);
+        const QPointF start = current;
+        current = e;
+        if (e.isMoveTo())
+            continue;
+        const QPointF c1 = e;
+        const QPointF c2 = e.isCurveTo() ? QPointF(outline.elementAt(++k)) : start;
+        if (e.isCurveTo())
+            current = outline.elementAt(++k);
+        const QPointF &end = current;
+
+        const QSizeF size(1 + random.bounded(30.0), 1 + random.bounded(15.0));
+        const bool flat = start.y() == end.y() && c1.y() == end.y() && c2.y() == end.y();
+        const bool vertical = start.x() == end.x() && c1.x() == end.x() && c2.x() == end.x();
+        if (flat && start.x() != end.x()) {
+            const double left = std::min(start.x(), end.x());
+            const double width = std::min(size.width(), std::abs(end.x() - start.x()));
+            boxes.append(QRectF(left, end.y(), width, size.height()));
+            boxes.append(QRectF(left, end.y() - size.height(), width, size.height()));
+        } else if (vertical && start.y() != end.y()) {
+            const double top = std::min(start.y(), end.y());
+            const double height = std::min(size.height(), std::abs(end.y() - start.y()));
+            boxes.append(QRectF(end.x(), top, size.width(), height));
+            boxes.append(QRectF(end.x() - size.width(), top, size.width(), height));
+        } else {
+            const QPointF p = e.isCurveTo()
+                    ? pointOnSegment(start, c1, c2, end, random.bounded(1.0))
+                    : start + (end - start) * random.bounded(1.0);
+            const double w = size.width();
+            const double h = size.height();
+            boxes.append({QRectF(p.x(), p.y(), w, h), QRectF(p.x() - w, p.y(), w, h),
+                          QRectF(p.x(), p.y() - h, w, h), QRectF(p.x() - w, p.y() - h, w, h)});
+        }
+    }
+    return boxes;
+}
+
 struct Placement
 {
     int pointSize = 0; // 0: no label
@@ -153,6 +223,8 @@ private slots:
     void placementMatchesPlainSearch();
     void nearbyOutlineAnswersAsFullOutline_data();
     void nearbyOutlineAnswersAsFullOutline();
+    void nearbyOutlineAnswersAsFullOutlineOnTouchingBoxes_data();
+    void nearbyOutlineAnswersAsFullOutlineOnTouchingBoxes();
     void pressOnLabelSelectsItsLayer();
 };
 
@@ -329,6 +401,39 @@ void TestLabels::nearbyOutlineAnswersAsFullOutline()
             const QRectF box(topLeft, size);
             const bool expected = layer->path.contains(box);
             QCOMPARE(nearby.contains(box), expected);
+            ++(expected ? inside : outside);
+        }
+    }
+    QVERIFY(inside > 0);
+    QVERIFY(outside > 0);
+}
+
+void TestLabels::nearbyOutlineAnswersAsFullOutlineOnTouchingBoxes_data()
+{
+    QTest::addColumn<DataSet>("data");
+    QTest::addColumn<int>("layouter");
+    QTest::addColumn<int>("interpolation");
+
+    addBaselineRows("plateaus", [] { return plateaus(12, 60, 5); });
+    addBaselineRows("long series", [] { return longSeries(12, 80, 13); });
+}
+
+// Each box is tested within a region around it, so that the corner tests decide wherever they can.
+void TestLabels::nearbyOutlineAnswersAsFullOutlineOnTouchingBoxes()
+{
+    QFETCH(DataSet, data);
+    GraphScene scene;
+    drawCurrentRow(scene, data, false);
+
+    QRandomGenerator random(17);
+    int inside = 0;
+    int outside = 0;
+    for (const Layer *layer : qAsConst(data.drawOrder)) {
+        for (const QRectF &box : touchingBoxes(layer->path, random)) {
+            const QRectF region = box.adjusted(-random.bounded(20.0), -random.bounded(20.0),
+                                               random.bounded(20.0), random.bounded(20.0));
+            const bool expected = layer->path.contains(box);
+            QCOMPARE(NearbyOutline(layer->path, region).contains(box), expected);
             ++(expected ? inside : outside);
         }
     }
