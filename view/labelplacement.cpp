@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -46,6 +47,7 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
         return;
 
     auto label = std::make_unique<QGraphicsSimpleTextItem>(labelText(layer.name));
+    std::optional<NearbyOutline> fit;
 
     for (int size = largestPointSize; size >= smallestPointSize; --size) {
         label->setFont(QFont(QStringLiteral("Tahoma"), size));
@@ -58,12 +60,15 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
         const QRectF region = boxAt(candidatePosition(anchor, 0, 0, hw, hh))
                 | boxAt(candidatePosition(anchor, horizontalCandidates - 1, verticalCandidates - 1,
                                           hw, hh));
-        const NearbyOutline fit(outline, region);
+        // The boxes shrink with the size, so the outline cut down for the largest one mostly
+        // serves all the others.
+        if (!fit || !fit->region().contains(region))
+            fit.emplace(outline, region);
 
         for (int i = 0; i < horizontalCandidates; ++i) {
             for (int j = 0; j < verticalCandidates; ++j) {
                 const QPointF pos = candidatePosition(anchor, i, j, hw, hh);
-                if (fit.contains(boxAt(pos))) {
+                if (fit->contains(boxAt(pos))) {
                     label->setPos(pos);
                     label->setBrush(brush);
                     addItem(label.release());

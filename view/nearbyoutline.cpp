@@ -16,15 +16,18 @@ constexpr double inset = 1e-6;
 struct Extent
 {
     double left;
+    double right;
     double top;
     double bottom;
 };
 
 Extent extentOf(std::initializer_list<QPointF> points)
 {
-    Extent extent {points.begin()->x(), points.begin()->y(), points.begin()->y()};
+    const QPointF &first = *points.begin();
+    Extent extent {first.x(), first.x(), first.y(), first.y()};
     for (const QPointF &p : points) {
         extent.left = std::min(extent.left, p.x());
+        extent.right = std::max(extent.right, p.x());
         extent.top = std::min(extent.top, p.y());
         extent.bottom = std::max(extent.bottom, p.y());
     }
@@ -32,18 +35,28 @@ Extent extentOf(std::initializer_list<QPointF> points)
 }
 
 // The point test casts its ray to the left and counts each element whose vertical extent spans
-// the point's y. Elements entirely above, below or to the right of the region therefore count
-// for none of its points; each run of them is replaced by a detour of two horizontal lines
-// (never counted) and a vertical line right of everything (never left of a point), which keeps
-// every remaining element and every implicit closing line exactly as it was.
+// the point's y, by the side on which it passes. Two kinds of runs of elements are replaced, which
+// keeps every remaining element and every implicit closing line exactly as it was:
+// - elements entirely above, below or to the right of the region count for none of its points; a
+//   run of them becomes a detour of two horizontal lines (never counted) and a vertical line right
+//   of everything (never left of a point);
+// - elements entirely to the left of the region pass left of each of its points, so a run of them
+//   counts for a point exactly as a straight line from the run's start to its end does, a line
+//   that lies left of the region too.
 QPainterPath cutDown(const QPainterPath &outline, const QRectF &reach, const QRectF &region)
 {
+    const double left = region.left() - margin;
     const double top = region.top() - margin;
     const double bottom = region.bottom() + margin;
     const double right = region.right() + margin;
     const double detourX = std::max(reach.right(), region.right()) + 2 * margin;
-    const auto counts = [&](const Extent &e) {
-        return e.bottom >= top && e.top <= bottom && e.left <= right;
+    enum class Run { None, Beyond, Left };
+    const auto runOf = [&](const Extent &e) {
+        if (e.right < left)
+            return Run::Left;
+        if (e.bottom < top || e.top > bottom || e.left > right)
+            return Run::Beyond;
+        return Run::None;
     };
 
     QPainterPath nearby;
@@ -56,52 +69,49 @@ QPainterPath cutDown(const QPainterPath &outline, const QRectF &reach, const QRe
     nearby.lineTo(reach.bottomRight());
 
     QPointF current;
-    bool detouring = false;
-    QPointF detourStart;
-    const auto rejoin = [&] {
-        if (!detouring)
-            return;
-        nearby.lineTo(detourX, detourStart.y());
-        nearby.lineTo(detourX, current.y());
-        nearby.lineTo(current);
-        detouring = false;
-    };
-    const auto skip = [&] {
-        if (!detouring) {
-            detouring = true;
-            detourStart = current;
+    Run run = Run::None;
+    QPointF runStart;
+    const auto endRun = [&] {
+        if (run == Run::Beyond) {
+            nearby.lineTo(detourX, runStart.y());
+            nearby.lineTo(detourX, current.y());
         }
+        if (run != Run::None)
+            nearby.lineTo(current);
+        run = Run::None;
+    };
+    // Whether the element starting at the current point is kept; otherwise it joins a run.
+    const auto keep = [&](const Extent &e) {
+        const Run kind = runOf(e);
+        if (kind != run) {
+            endRun();
+            run = kind;
+            runStart = current;
+        }
+        return kind == Run::None;
     };
 
     for (int k = 0; k < outline.elementCount(); ++k) {
         const QPainterPath::Element e = outline.elementAt(k);
         if (e.isMoveTo()) {
-            rejoin();
+            endRun();
             current = e;
             nearby.moveTo(current);
         } else if (e.isLineTo()) {
             const QPointF end = e;
-            if (counts(extentOf({current, end}))) {
-                rejoin();
+            if (keep(extentOf({current, end})))
                 nearby.lineTo(end);
-            } else {
-                skip();
-            }
             current = end;
         } else {
             const QPointF c1 = e;
             const QPointF c2 = outline.elementAt(++k);
             const QPointF end = outline.elementAt(++k);
-            if (counts(extentOf({current, c1, c2, end}))) {
-                rejoin();
+            if (keep(extentOf({current, c1, c2, end})))
                 nearby.cubicTo(c1, c2, end);
-            } else {
-                skip();
-            }
             current = end;
         }
     }
-    rejoin();
+    endRun();
     return nearby;
 }
 
@@ -110,7 +120,7 @@ QPainterPath cutDown(const QPainterPath &outline, const QRectF &reach, const QRe
 NearbyOutline::NearbyOutline(const QPainterPath &outline, const QRectF &region)
     : outline(outline)
     , reach(outline.controlPointRect())
-    , region(region)
+    , nearRegion(region)
     , nearby(cutDown(outline, reach, region))
 { }
 
@@ -118,7 +128,7 @@ bool NearbyOutline::contains(const QRectF &box) const
 {
     if (!reach.contains(box))
         return false;
-    if (region.contains(box)) {
+    if (nearRegion.contains(box)) {
         // Points just inside the corners: a box may touch the outline at a corner and still be
         // contained, but a point strictly inside it that lies outside the outline rules it out.
         const QRectF inner = box.adjusted(box.width() * inset, box.height() * inset,

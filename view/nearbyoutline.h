@@ -14,10 +14,12 @@ public:
     NearbyOutline(const QPainterPath &outline, const QRectF &region);
 
     bool contains(const QRectF &box) const;
+    // Where the cut-down copy answers; boxes beyond it are left to the full outline.
+    const QRectF &region() const { return nearRegion; }
 
 private:
     QPainterPath outline;
     QRectF reach;
-    QRectF region;
+    QRectF nearRegion;
     QPainterPath nearby;
 };
