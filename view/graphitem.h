@@ -12,6 +12,11 @@ public:
 
     explicit GraphItem(const QPainterPath &path);
 
+    // Both come from the outline itself: stroking a long outline with the pen, as the base class
+    // does for either, costs more than the rest of a redraw.
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
                QWidget *widget = nullptr) override;
 };

@@ -24,6 +24,9 @@ GraphScene::GraphScene(QObject *parent)
     allSorters = {new OnTopGraphSorter(this), new InsideOutGraphSorter(this),
                   new WeightedGraphSorter(this)};
     currentLayouter = allLayouters.first();
+    // Every change rebuilds all items, so an index would be rebuilt each time for items that
+    // mostly span the whole width anyway.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
     colorizer = new GraphColorizer(this);
 
     // The detail tool tips are tab-separated columns, which line up only in a fixed-pitch font.
