@@ -1,17 +1,72 @@
 #include "view/nearbyoutline.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <cmath>
+#include <optional>
 
 namespace {
 
-// Far wider than any rounding error of the point tests, so that an element dropped for lying
-// beyond the region can never count for a point inside it.
+using Segment = NearbyOutline::Segment;
+
+// Far wider than any rounding error, so that a segment dropped for lying beyond the region can
+// never count for a point inside it.
 constexpr double margin = 1.0;
 
-// How far, as a share of the box's size, the corner tests stay inside the box: far above the
-// rounding of scene coordinates, far below anything visible.
-constexpr double inset = 1e-6;
+// Points closer to the outline than this are not judged: the full test settles them.
+constexpr double tolerance = 0.01;
+
+constexpr int deepestSplit = 40;
+
+constexpr int bandCount = 32;
+
+QRectF boundsOf(const Segment &s)
+{
+    const auto [left, right] = std::minmax({s[0].x(), s[1].x(), s[2].x(), s[3].x()});
+    const auto [top, bottom] = std::minmax({s[0].y(), s[1].y(), s[2].y(), s[3].y()});
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+Segment lineSegment(const QPointF &from, const QPointF &to)
+{
+    return {from, from, to, to};
+}
+
+// Whether the segment's ends lie on different sides of the horizontal line through y, with the
+// same half-open rule for every end, so that a chain of segments through y counts once.
+bool straddles(const Segment &s, double y)
+{
+    return (s[0].y() <= y) != (s[3].y() <= y);
+}
+
+// Crossings of the segment with the ray from the point to the left, counted by parity; none when
+// the point lies too close to the segment to tell.
+std::optional<int> crossingsLeftOf(const Segment &s, const QPointF &point, int depth = 0)
+{
+    const QRectF bounds = boundsOf(s);
+    if (bounds.left() > point.x() || bounds.top() > point.y() || bounds.bottom() < point.y())
+        return 0;
+    // A curve wholly left of the point crosses the ray as often as it crosses the whole line,
+    // which its ends tell.
+    if (bounds.right() < point.x())
+        return straddles(s, point.y()) ? 1 : 0;
+    if ((bounds.width() < tolerance && bounds.height() < tolerance) || depth == deepestSplit)
+        return std::nullopt;
+
+    // De Casteljau at the middle.
+    const QPointF ab = (s[0] + s[1]) / 2;
+    const QPointF bc = (s[1] + s[2]) / 2;
+    const QPointF cd = (s[2] + s[3]) / 2;
+    const QPointF abc = (ab + bc) / 2;
+    const QPointF bcd = (bc + cd) / 2;
+    const QPointF middle = (abc + bcd) / 2;
+    const std::optional<int> first = crossingsLeftOf({s[0], ab, abc, middle}, point, depth + 1);
+    if (!first)
+        return std::nullopt;
+    const std::optional<int> second = crossingsLeftOf({middle, bcd, cd, s[3]}, point, depth + 1);
+    if (!second)
+        return std::nullopt;
+    return *first + *second;
+}
 
 struct Extent
 {
@@ -21,29 +76,14 @@ struct Extent
     double bottom;
 };
 
-Extent extentOf(std::initializer_list<QPointF> points)
-{
-    const QPointF &first = *points.begin();
-    Extent extent {first.x(), first.x(), first.y(), first.y()};
-    for (const QPointF &p : points) {
-        extent.left = std::min(extent.left, p.x());
-        extent.right = std::max(extent.right, p.x());
-        extent.top = std::min(extent.top, p.y());
-        extent.bottom = std::max(extent.bottom, p.y());
-    }
-    return extent;
-}
-
-// The point test casts its ray to the left and counts each element whose vertical extent spans
-// the point's y, by the side on which it passes. Two kinds of runs of elements are replaced, which
-// keeps every remaining element and every implicit closing line exactly as it was:
-// - elements entirely above, below or to the right of the region count for none of its points; a
-//   run of them becomes a detour of two horizontal lines (never counted) and a vertical line right
-//   of everything (never left of a point);
-// - elements entirely to the left of the region pass left of each of its points, so a run of them
-//   counts for a point exactly as a straight line from the run's start to its end does, a line
-//   that lies left of the region too.
-QPainterPath cutDown(const QPainterPath &outline, const QRectF &reach, const QRectF &region)
+// The segments of the outline that can count for a point of the region, each subpath closed by
+// its implicit closing line as the fill does. Two kinds of runs of segments are replaced:
+// - segments entirely above, below or to the right of the region cross no ray to the left from a
+//   point in it; a run of them becomes a detour of two horizontal lines (never crossed) and a
+//   vertical line right of everything;
+// - segments entirely to the left of the region cross each such ray as often as a straight line
+//   from the run's start to its end does, a line that lies left of the region too.
+std::vector<Segment> cutDown(const QPainterPath &outline, const QRectF &reach, const QRectF &region)
 {
     const double left = region.left() - margin;
     const double top = region.top() - margin;
@@ -51,67 +91,64 @@ QPainterPath cutDown(const QPainterPath &outline, const QRectF &reach, const QRe
     const double right = region.right() + margin;
     const double detourX = std::max(reach.right(), region.right()) + 2 * margin;
     enum class Run { None, Beyond, Left };
-    const auto runOf = [&](const Extent &e) {
-        if (e.right < left)
+    const auto runOf = [&](const QRectF &e) {
+        if (e.right() < left)
             return Run::Left;
-        if (e.bottom < top || e.top > bottom || e.left > right)
+        if (e.bottom() < top || e.top() > bottom || e.left() > right)
             return Run::Beyond;
         return Run::None;
     };
 
-    QPainterPath nearby;
-    nearby.setFillRule(outline.fillRule());
-    // The point test rejects anything outside the path's control point rectangle first, so the
-    // copy keeps the full outline's one with two horizontal lines.
-    nearby.moveTo(reach.topLeft());
-    nearby.lineTo(reach.topRight());
-    nearby.moveTo(reach.bottomLeft());
-    nearby.lineTo(reach.bottomRight());
-
+    std::vector<Segment> nearby;
     QPointF current;
+    QPointF subpathStart;
     Run run = Run::None;
     QPointF runStart;
     const auto endRun = [&] {
         if (run == Run::Beyond) {
-            nearby.lineTo(detourX, runStart.y());
-            nearby.lineTo(detourX, current.y());
+            const QPointF out(detourX, runStart.y());
+            const QPointF back(detourX, current.y());
+            nearby.push_back(lineSegment(runStart, out));
+            nearby.push_back(lineSegment(out, back));
+            nearby.push_back(lineSegment(back, current));
+        } else if (run == Run::Left) {
+            nearby.push_back(lineSegment(runStart, current));
         }
-        if (run != Run::None)
-            nearby.lineTo(current);
         run = Run::None;
     };
-    // Whether the element starting at the current point is kept; otherwise it joins a run.
-    const auto keep = [&](const Extent &e) {
-        const Run kind = runOf(e);
+    const auto add = [&](const Segment &s) {
+        const Run kind = runOf(boundsOf(s));
         if (kind != run) {
             endRun();
             run = kind;
-            runStart = current;
+            runStart = s[0];
         }
-        return kind == Run::None;
+        if (kind == Run::None)
+            nearby.push_back(s);
+        current = s[3];
+    };
+    const auto closeSubpath = [&] {
+        if (current != subpathStart)
+            add(lineSegment(current, subpathStart));
+        endRun();
     };
 
     for (int k = 0; k < outline.elementCount(); ++k) {
         const QPainterPath::Element e = outline.elementAt(k);
         if (e.isMoveTo()) {
-            endRun();
-            current = e;
-            nearby.moveTo(current);
+            if (k > 0)
+                closeSubpath();
+            current = subpathStart = e;
         } else if (e.isLineTo()) {
-            const QPointF end = e;
-            if (keep(extentOf({current, end})))
-                nearby.lineTo(end);
-            current = end;
+            add(lineSegment(current, e));
         } else {
-            const QPointF c1 = e;
             const QPointF c2 = outline.elementAt(++k);
             const QPointF end = outline.elementAt(++k);
-            if (keep(extentOf({current, c1, c2, end})))
-                nearby.cubicTo(c1, c2, end);
-            current = end;
+            add({current, e, c2, end});
         }
     }
-    endRun();
+    if (outline.elementCount() > 0)
+        closeSubpath();
     return nearby;
 }
 
@@ -121,21 +158,45 @@ NearbyOutline::NearbyOutline(const QPainterPath &outline, const QRectF &region)
     : outline(outline)
     , reach(outline.controlPointRect())
     , nearRegion(region)
-    , nearby(cutDown(outline, reach, region))
-{ }
+{
+    bands.resize(bandCount);
+    bandTop = region.top();
+    bandHeight = std::max(region.height(), tolerance) / bandCount;
+    for (const Segment &s : cutDown(outline, reach, region)) {
+        const QRectF bounds = boundsOf(s);
+        const int first = std::max(0, int(std::floor((bounds.top() - bandTop) / bandHeight)));
+        const int last = std::min(bandCount - 1,
+                                  int(std::floor((bounds.bottom() - bandTop) / bandHeight)));
+        for (int b = first; b <= last; ++b)
+            bands[b].emplace_back(s, bounds);
+    }
+}
+
+bool NearbyOutline::clearlyOutside(const QPointF &point) const
+{
+    const int band
+            = std::clamp(int(std::floor((point.y() - bandTop) / bandHeight)), 0, bandCount - 1);
+    int crossings = 0;
+    for (const auto &[s, bounds] : bands[band]) {
+        if (bounds.left() > point.x() || bounds.top() > point.y() || bounds.bottom() < point.y())
+            continue;
+        const std::optional<int> n = crossingsLeftOf(s, point);
+        if (!n)
+            return false;
+        crossings += *n;
+    }
+    // Odd-even parity; a winding fill would need the crossings' directions.
+    return crossings % 2 == 0;
+}
 
 bool NearbyOutline::contains(const QRectF &box) const
 {
     if (!reach.contains(box))
         return false;
-    if (nearRegion.contains(box)) {
-        // Points just inside the corners: a box may touch the outline at a corner and still be
-        // contained, but a point strictly inside it that lies outside the outline rules it out.
-        const QRectF inner = box.adjusted(box.width() * inset, box.height() * inset,
-                                          -box.width() * inset, -box.height() * inset);
+    if (outline.fillRule() == Qt::OddEvenFill && nearRegion.contains(box)) {
         for (const QPointF &corner :
-             {inner.bottomLeft(), inner.bottomRight(), inner.topLeft(), inner.topRight()}) {
-            if (!nearby.contains(corner))
+             {box.bottomLeft(), box.bottomRight(), box.topLeft(), box.topRight()}) {
+            if (clearlyOutside(corner))
                 return false;
         }
     }

@@ -3,10 +3,15 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 // Answers QPainterPath::contains(const QRectF &) on a large outline for many boxes within one
-// small region. A box with a point outside the outline cannot lie inside it, so most misses are
-// settled by tests of points just inside its corners against a copy of the outline cut down to
-// the elements that can count for a point of the region; only the remaining boxes are tested
+// small region. A box with a corner clearly outside the outline cannot lie inside it, so most
+// misses are settled by counting where the outline crosses a ray from each corner, on a copy of
+// the outline cut down to the segments that can count for a point of the region. A corner that
+// lies on the outline or too close to it to tell decides nothing; the remaining boxes are tested
 // against the full outline, and every answer equals that of the full test.
 class NearbyOutline
 {
@@ -17,9 +22,18 @@ public:
     // Where the cut-down copy answers; boxes beyond it are left to the full outline.
     const QRectF &region() const { return nearRegion; }
 
+    // Control points of a cubic; a straight line has its control points at its ends.
+    using Segment = std::array<QPointF, 4>;
+
 private:
+    bool clearlyOutside(const QPointF &point) const;
+
     QPainterPath outline;
     QRectF reach;
     QRectF nearRegion;
-    QPainterPath nearby;
+    // The cut-down segments sorted into horizontal bands of the region, each segment into every
+    // band its height overlaps, so that a point meets only those that can cross its ray.
+    double bandTop = 0.0;
+    double bandHeight = 1.0;
+    std::vector<std::vector<std::pair<Segment, QRectF>>> bands;
 };
