@@ -37,7 +37,11 @@ void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, doubl
         const int end = layer->lastIndex < n - 1 ? layer->lastIndex + 1 : n - 1;
         const QPointF startPoint(start * xStep, -(baseline.at(start) * yScale));
 
+        // Sized once: a cubic step takes three elements, and the bottom edge is appended to the
+        // top one, which grows to hold both.
+        const int steps = end - start + 2;
         QPainterPath bottom;
+        bottom.reserve(3 * steps + 1);
         bottom.moveTo(startPoint);
         double prevX = start;
         double prevY = baseline.at(start);
@@ -45,6 +49,7 @@ void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, doubl
             addSegment(bottom, interpolation, prevX, prevY, j, baseline.at(j), xStep, yScale);
 
         QPainterPath top;
+        top.reserve(6 * steps + 2);
         top.moveTo(startPoint);
         prevX = start;
         prevY = baseline.at(start);
