@@ -21,7 +21,7 @@ struct Run
 // The runs average 40 % of the time axis, so that about 40 % of all cells are named.
 QVector<Run> makeRuns(int layers, int timePoints, QRandomGenerator &random)
 {
-    const int digits = int(QByteArray::number(layers - 1).size());
+    const int digits = std::max(5, int(QByteArray::number(layers - 1).size()));
     QVector<Run> runs;
     runs.reserve(layers);
     for (int l = 0; l < layers; ++l) {
@@ -29,7 +29,7 @@ QVector<Run> makeRuns(int layers, int timePoints, QRandomGenerator &random)
         run.field = "\"Series " + QByteArray::number(l).rightJustified(digits, '0') + ',';
         run.length = 1 + int(random.bounded(std::max(1.0, 0.8 * timePoints)));
         run.first = int(random.bounded(timePoints - std::min(run.length, timePoints) + 1));
-        run.height = std::pow(10.0, 2.0 + random.bounded(3.0));
+        run.height = std::pow(10.0, 5.0 + random.bounded(2.0));
         runs.append(run);
     }
     return runs;
