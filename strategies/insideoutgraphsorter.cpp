@@ -13,14 +13,16 @@ QString InsideOutGraphSorter::name() const
 
 void InsideOutGraphSorter::arrange(DataSet &data)
 {
-    auto &order = data.drawOrder;
+    // Bottom to top: the layers at even positions from the last to the first, then those at odd
+    // positions from the first to the last; built at once, as moving one layer at a time costs
+    // time quadratic in the layers.
+    const QList<Layer *> &order = data.drawOrder;
     const int n = order.size();
-    // Position i is always the next layer of the pre-sorted order still to be placed.
-    int i = 0;
-    for (int j = 0; j < n; ++j) {
-        if (j % 2 == 0)
-            order.move(i++, 0);
-        else
-            order.move(i, n - 1);
-    }
+    QList<Layer *> arranged;
+    arranged.reserve(n);
+    for (int k = n % 2 == 0 ? n - 2 : n - 1; k >= 0; k -= 2)
+        arranged.append(order.at(k));
+    for (int k = 1; k < n; k += 2)
+        arranged.append(order.at(k));
+    data.drawOrder = arranged;
 }

@@ -45,6 +45,8 @@ private slots:
     void equalKeys();
     void insideOut_data();
     void insideOut();
+    void insideOutMatchesMovingOneByOne_data();
+    void insideOutMatchesMovingOneByOne();
     void weighted_data();
     void weighted();
     void strategyWithoutPreSort_data();
@@ -154,6 +156,37 @@ void TestGraphSorter::insideOut()
     InsideOutGraphSorter().sort(data, 0);
 
     QCOMPARE(namesInDrawOrder(data), names(expected));
+}
+
+void TestGraphSorter::insideOutMatchesMovingOneByOne_data()
+{
+    QTest::addColumn<int>("layerCount");
+    QTest::newRow("three layers") << 3;
+    QTest::newRow("seven layers") << 7;
+    QTest::newRow("ten layers") << 10;
+    QTest::newRow("33 layers") << 33;
+    QTest::newRow("100 layers") << 100;
+}
+
+// The arrangement as first described: each layer in turn moved to the bottom or the top.
+void TestGraphSorter::insideOutMatchesMovingOneByOne()
+{
+    QFETCH(int, layerCount);
+    DataSet data;
+    fillPreSorted(data, QVector<float>(layerCount, 1.0f));
+    QStringList expected;
+    for (int i = 0; i < layerCount; ++i)
+        expected.append(QStringLiteral("a%1").arg(i));
+    for (int i = 0, j = 0; j < layerCount; ++j) {
+        if (j % 2 == 0)
+            expected.move(i++, 0);
+        else
+            expected.move(i, layerCount - 1);
+    }
+
+    InsideOutGraphSorter().sort(data, 0);
+
+    QCOMPARE(namesInDrawOrder(data), expected);
 }
 
 void TestGraphSorter::weighted_data()
