@@ -7,7 +7,9 @@
 #include <QBrush>
 #include <QFont>
 #include <QGraphicsSimpleTextItem>
+#include <QVector>
 
+#include <algorithm>
 #include <cfloat>
 #include <memory>
 #include <optional>
@@ -18,6 +20,8 @@ constexpr int largestPointSize = 12;
 constexpr int smallestPointSize = 6;
 constexpr int horizontalCandidates = 8;
 constexpr int verticalCandidates = 16;
+// Half the width of a long label at the largest size, in scene units.
+constexpr double labelReach = 64.0;
 
 // The first four columns and eight rows step by 2.5 and 5 units; the others by 1.5 and 3, so
 // that they too lie right of and below the anchor.
@@ -46,8 +50,24 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
     if (qAbs(anchor.x()) > FLT_MAX / 2 || qAbs(anchor.y()) > FLT_MAX / 2)
         return;
 
+    // Every candidate box holds the candidate point it is centred on, up to rounding far below
+    // the tolerance of the point test. Where no such point lies inside the outline, no box of any
+    // size does, and the text need not even be measured.
+    QVector<QPointF> centres;
+    for (int i = 0; i < horizontalCandidates; ++i) {
+        for (int j = 0; j < verticalCandidates; ++j)
+            centres.append(candidatePosition(anchor, i, j, 0.0f, 0.0f));
+    }
+    const QRectF centreRegion(centres.first(), centres.last());
+    // Wide enough for the boxes of most labels, so that one cut serves every size.
+    std::optional<NearbyOutline> fit(
+            std::in_place, outline,
+            centreRegion.adjusted(-labelReach, -labelReach / 4, labelReach, labelReach / 4));
+    if (std::all_of(centres.cbegin(), centres.cend(),
+                    [&fit](const QPointF &centre) { return fit->clearlyOutside(centre); }))
+        return;
+
     auto label = std::make_unique<QGraphicsSimpleTextItem>(labelText(layer.name));
-    std::optional<NearbyOutline> fit;
 
     for (int size = largestPointSize; size >= smallestPointSize; --size) {
         label->setFont(QFont(QStringLiteral("Tahoma"), size));

@@ -12,7 +12,8 @@ using Segment = NearbyOutline::Segment;
 // never count for a point inside it.
 constexpr double margin = 1.0;
 
-// Points closer to the outline than this are not judged: the full test settles them.
+// Points closer to the outline than this are not judged: the full test settles them. A point
+// judged outside thus has all points this close to it outside as well.
 constexpr double tolerance = 0.01;
 
 constexpr int deepestSplit = 40;
@@ -38,18 +39,24 @@ bool straddles(const Segment &s, double y)
     return (s[0].y() <= y) != (s[3].y() <= y);
 }
 
+QRectF grown(const QRectF &bounds)
+{
+    return bounds.adjusted(-tolerance, -tolerance, tolerance, tolerance);
+}
+
 // Crossings of the segment with the ray from the point to the left, counted by parity; none when
-// the point lies too close to the segment to tell.
+// the point lies within the tolerance of the segment, or too close to tell.
 std::optional<int> crossingsLeftOf(const Segment &s, const QPointF &point, int depth = 0)
 {
-    const QRectF bounds = boundsOf(s);
+    const QRectF bounds = grown(boundsOf(s));
     if (bounds.left() > point.x() || bounds.top() > point.y() || bounds.bottom() < point.y())
         return 0;
     // A curve wholly left of the point crosses the ray as often as it crosses the whole line,
     // which its ends tell.
     if (bounds.right() < point.x())
         return straddles(s, point.y()) ? 1 : 0;
-    if ((bounds.width() < tolerance && bounds.height() < tolerance) || depth == deepestSplit)
+    if ((bounds.width() < 3 * tolerance && bounds.height() < 3 * tolerance)
+        || depth == deepestSplit)
         return std::nullopt;
 
     // De Casteljau at the middle.
@@ -163,7 +170,7 @@ NearbyOutline::NearbyOutline(const QPainterPath &outline, const QRectF &region)
     bandTop = region.top();
     bandHeight = std::max(region.height(), tolerance) / bandCount;
     for (const Segment &s : cutDown(outline, reach, region)) {
-        const QRectF bounds = boundsOf(s);
+        const QRectF bounds = grown(boundsOf(s));
         const int first = std::max(0, int(std::floor((bounds.top() - bandTop) / bandHeight)));
         const int last = std::min(bandCount - 1,
                                   int(std::floor((bounds.bottom() - bandTop) / bandHeight)));
@@ -174,6 +181,8 @@ NearbyOutline::NearbyOutline(const QPainterPath &outline, const QRectF &region)
 
 bool NearbyOutline::clearlyOutside(const QPointF &point) const
 {
+    if (outline.fillRule() != Qt::OddEvenFill || !nearRegion.contains(point))
+        return false;
     const int band
             = std::clamp(int(std::floor((point.y() - bandTop) / bandHeight)), 0, bandCount - 1);
     int crossings = 0;
@@ -193,7 +202,7 @@ bool NearbyOutline::contains(const QRectF &box) const
 {
     if (!reach.contains(box))
         return false;
-    if (outline.fillRule() == Qt::OddEvenFill && nearRegion.contains(box)) {
+    if (nearRegion.contains(box)) {
         for (const QPointF &corner :
              {box.bottomLeft(), box.bottomRight(), box.topLeft(), box.topRight()}) {
             if (clearlyOutside(corner))

@@ -19,6 +19,9 @@ public:
     NearbyOutline(const QPainterPath &outline, const QRectF &region);
 
     bool contains(const QRectF &box) const;
+    // True only for a point of the region that lies outside the outline, and not within a
+    // hundredth of a unit of it; false whenever that cannot be told.
+    bool clearlyOutside(const QPointF &point) const;
     // Where the cut-down copy answers; boxes beyond it are left to the full outline.
     const QRectF &region() const { return nearRegion; }
 
@@ -26,8 +29,6 @@ public:
     using Segment = std::array<QPointF, 4>;
 
 private:
-    bool clearlyOutside(const QPointF &point) const;
-
     QPainterPath outline;
     QRectF reach;
     QRectF nearRegion;
