@@ -1,6 +1,5 @@
 #include "viewtesthelpers.h"
 
-#include "model/fileloader.h"
 #include "view/graphscene.h"
 
 #include <QGraphicsPathItem>
@@ -13,21 +12,6 @@
 Q_DECLARE_METATYPE(DataSet)
 
 namespace {
-
-// Random layers of three generations, so that thin and thick layers meet along many edges.
-DataSet randomLayers(int generations)
-{
-    DataLoader loader;
-    DataSet merged;
-    for (int g = 0; g < generations; ++g) {
-        DataSet data;
-        loader.GenerateRandomData(data);
-        merged.count = data.count;
-        merged.layers.append(data.layers);
-    }
-    merged.computeStatistics();
-    return merged;
-}
 
 // What Qt's own path item gives for the same outline and pen: bounds and shape from the stroke.
 std::unique_ptr<QGraphicsPathItem> plainItem(const GraphItem &item)

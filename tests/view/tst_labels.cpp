@@ -1,6 +1,5 @@
 #include "viewtesthelpers.h"
 
-#include "model/fileloader.h"
 #include "view/graphscene.h"
 #include "view/nearbyoutline.h"
 
@@ -40,21 +39,6 @@ QStringList labelTexts(const QGraphicsScene &scene)
     for (QGraphicsSimpleTextItem *label : labelsByLayer(scene))
         texts.append(label->text());
     return texts;
-}
-
-// Several random generations in one data set: three times as many layers, so many thin ones.
-DataSet randomLayers(int generations)
-{
-    DataLoader loader;
-    DataSet merged;
-    for (int g = 0; g < generations; ++g) {
-        DataSet data;
-        loader.GenerateRandomData(data);
-        merged.count = data.count;
-        merged.layers.append(data.layers);
-    }
-    merged.computeStatistics();
-    return merged;
 }
 
 // Long series of a few bumps each, so that outlines have hundreds of elements.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/dataset.h"
+#include "model/fileloader.h"
 #include "view/graphitem.h"
 
 #include <QApplication>
@@ -43,6 +44,22 @@ inline DataSet makeDataSet(const QVector<Series> &series)
     }
     data.computeStatistics();
     return data;
+}
+
+// Several random generations in one data set: more layers than one generation gives, so many
+// thin ones.
+inline DataSet randomLayers(int generations)
+{
+    DataLoader loader;
+    DataSet merged;
+    for (int g = 0; g < generations; ++g) {
+        DataSet data;
+        loader.GenerateRandomData(data);
+        merged.count = data.count;
+        merged.layers.append(data.layers);
+    }
+    merged.computeStatistics();
+    return merged;
 }
 
 // Three thick layers over a year, with different onsets so that every colour differs.
