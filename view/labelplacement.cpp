@@ -80,9 +80,8 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
         const QRectF region = boxAt(candidatePosition(anchor, 0, 0, hw, hh))
                 | boxAt(candidatePosition(anchor, horizontalCandidates - 1, verticalCandidates - 1,
                                           hw, hh));
-        // The boxes shrink with the size, so the outline cut down for the largest one mostly
-        // serves all the others.
-        if (!fit || !fit->region().contains(region))
+        // Only a label wider than the cut made above needs a cut of its own.
+        if (!fit->region().contains(region))
             fit.emplace(outline, region);
 
         for (int i = 0; i < horizontalCandidates; ++i) {
