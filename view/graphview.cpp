@@ -13,6 +13,11 @@ namespace {
 constexpr float ZoomInFactor = 1.2f;
 constexpr float ZoomOutFactor = 1.0f / 1.2f;
 
+// Beyond these the raster engine and the scroll bars meet numbers they cannot handle: a stroke
+// of astronomical size that takes forever to fill, or an infinite scale.
+constexpr double MaxPixelsPerUnit = 10000.0;
+constexpr double MinDrawingPixels = 4.0;
+
 } // namespace
 
 GraphView::GraphView(QGraphicsScene *scene, QWidget *parent)
@@ -31,11 +36,42 @@ GraphView::GraphView(QGraphicsScene *scene, QWidget *parent)
 
 void GraphView::fitScene()
 {
+    fitWithinLimits(scene()->sceneRect());
+    updateVisibleRect();
+}
+
+double GraphView::maximumScale()
+{
+    return MaxPixelsPerUnit;
+}
+
+double GraphView::minimumScale() const
+{
+    const QRectF drawing = sceneRect();
+    const double longerSide = qMax(drawing.width(), drawing.height());
+    // Without a drawing there is nothing to keep visible; the bound mirrors the upper one.
+    if (!(longerSide > 0.0))
+        return 1.0 / MaxPixelsPerUnit;
+    return qMin(MinDrawingPixels / longerSide, MaxPixelsPerUnit);
+}
+
+bool GraphView::scaleWithinLimits(double scale) const
+{
+    return scale >= minimumScale() && scale <= maximumScale();
+}
+
+void GraphView::fitWithinLimits(const QRectF &area)
+{
     // The scroll-bar moves of the fit would otherwise record its intermediate states.
     trackVisibleRect = false;
-    fitInView(scene()->sceneRect(), Qt::KeepAspectRatio);
+    fitInView(area, Qt::KeepAspectRatio);
+    const double scale = transform().m11();
+    if (!scaleWithinLimits(scale)) {
+        const double bounded = qBound(minimumScale(), scale, maximumScale());
+        setTransform(QTransform::fromScale(bounded, bounded));
+        centerOn(area.center());
+    }
     trackVisibleRect = true;
-    updateVisibleRect();
 }
 
 void GraphView::updateVisibleRect()
@@ -64,8 +100,12 @@ void GraphView::wheelEvent(QWheelEvent *event)
     // Whole notches only; a remainder is not carried over to the next event.
     const int steps = int(float(event->angleDelta().y()) / 120.0f);
     const double factor = steps > 0 ? ZoomInFactor : ZoomOutFactor;
-    for (int i = 0; i < std::abs(steps); ++i)
+    for (int i = 0; i < std::abs(steps); ++i) {
+        // A step beyond a limit is not taken, so the zoom stops short of it.
+        if (!scaleWithinLimits(transform().m11() * factor))
+            break;
         scale(factor, factor);
+    }
     updateVisibleRect();
     // Not passed on: the wheel zooms and never scrolls.
     event->accept();
@@ -75,8 +115,8 @@ void GraphView::resizeEvent(QResizeEvent *event)
 {
     Q_UNUSED(event)
     // Always the area recorded last, not the one after the previous resize, so a series of
-    // resizes does not drift. Nothing recorded yet means a null rectangle, which fitInView skips.
-    trackVisibleRect = false;
-    fitInView(visibleRect, Qt::KeepAspectRatio);
-    trackVisibleRect = true;
+    // resizes does not drift. Nothing recorded yet means there is nothing to fit.
+    if (visibleRect.isNull())
+        return;
+    fitWithinLimits(visibleRect);
 }

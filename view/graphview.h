@@ -16,6 +16,11 @@ public:
     void updateVisibleRect();
     QRectF recordedVisibleRect() const { return visibleRect; }
 
+    // The zoom stays between these scales (pixels per scene unit): a scene unit covers at most
+    // 10,000 pixels, and the drawing's longer side at least 4 pixels.
+    static double maximumScale();
+    double minimumScale() const;
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -25,6 +30,10 @@ private slots:
     void scrolled(int val);
 
 private:
+    bool scaleWithinLimits(double scale) const;
+    // fitInView with the zoom limits applied; a fit beyond them is centred at the nearest limit.
+    void fitWithinLimits(const QRectF &area);
+
     QRectF visibleRect;
     bool trackVisibleRect = true;
 };

@@ -4,12 +4,15 @@
 #include "viewtesthelpers.h"
 
 #include <QDebug>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <climits>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -18,12 +21,17 @@ namespace {
 constexpr double ZoomIn = 1.2000000476837158;
 constexpr double ZoomOut = 0.8333333134651184;
 
+// The zoom limits: a scene unit covers at most this many pixels ...
+constexpr double MostPixelsPerUnit = 10000.0;
+// ... and the drawing's longer side at least this many.
+constexpr double FewestDrawingPixels = 4.0;
+
 // A view on a drawn scene, shown inside a larger window so that it can be resized at will.
 struct ShownView
 {
-    explicit ShownView(const QSize &viewSize)
+    explicit ShownView(const QSize &viewSize, bool labeling = false)
     {
-        scene.setLabeling(false);
+        scene.setLabeling(labeling);
         scene.redraw(data);
         window.resize(1400, 900);
         view = new GraphView(&scene, &window);
@@ -45,14 +53,51 @@ struct ShownView
     GraphView *view = nullptr;
 };
 
-bool turnWheel(GraphView *view, const QPoint &angleDelta)
+bool turnWheelAt(GraphView *view, const QPoint &angleDelta, const QPoint &pos)
 {
-    const QPoint pos = view->viewport()->rect().center();
     QWheelEvent wheel(pos, view->viewport()->mapToGlobal(pos), QPoint(), angleDelta, Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     wheel.ignore();
     QApplication::sendEvent(view->viewport(), &wheel);
     return wheel.isAccepted();
+}
+
+bool turnWheel(GraphView *view, const QPoint &angleDelta)
+{
+    return turnWheelAt(view, angleDelta, view->viewport()->rect().center());
+}
+
+bool scaleWithinLimits(const GraphView *view, double scale)
+{
+    const QRectF drawing = view->scene()->sceneRect();
+    const double longerSide = scale * qMax(drawing.width(), drawing.height());
+    // A relative tolerance for the rounding of the scale products.
+    return std::isfinite(scale) && scale <= MostPixelsPerUnit
+            && longerSide >= FewestDrawingPixels * (1.0 - 1e-12);
+}
+
+// Checks the view's scale and that the recorded area is finite; describes a failure.
+QString limitViolation(const GraphView *view)
+{
+    const QTransform transform = view->transform();
+    const QRectF recorded = view->recordedVisibleRect();
+    if (transform.m11() != transform.m22())
+        return QStringLiteral("uneven scale %1 x %2").arg(transform.m11()).arg(transform.m22());
+    if (!scaleWithinLimits(view, transform.m11()))
+        return QStringLiteral("scale %1 beyond the limits").arg(transform.m11());
+    if (!std::isfinite(recorded.width()) || !std::isfinite(recorded.height())
+        || !std::isfinite(recorded.x()) || !std::isfinite(recorded.y()))
+        return QStringLiteral("non-finite recorded area");
+    return QString();
+}
+
+// The widget sizes of a window dragged open from 1 x 1.
+QVector<QSize> growingFromOnePixel()
+{
+    QVector<QSize> sizes;
+    for (int w = 1, h = 1; w <= 1600; w = w * 3 / 2 + 1, h = qMin(1000, h * 3 / 2 + 1))
+        sizes.append(QSize(w, h));
+    return sizes;
 }
 
 } // namespace
@@ -72,6 +117,14 @@ private slots:
     void resizeKeepsVisibleArea_data();
     void resizeKeepsVisibleArea();
     void resizeBeforeAnythingRecorded();
+    void wheelRunsStopAtLimits_data();
+    void wheelRunsStopAtLimits();
+    void resizesStayWithinLimits_data();
+    void resizesStayWithinLimits();
+    void randomZoomsAndResizesStayWithinLimits_data();
+    void randomZoomsAndResizesStayWithinLimits();
+    void paintingAtLimitFinishes_data();
+    void paintingAtLimitFinishes();
     void pressLogsAndSelectsAndStartsDrag();
     void dragPansAndRecordsVisibleArea();
 };
@@ -276,6 +329,174 @@ void tst_GraphView::dragPansAndRecordsVisibleArea()
     QCOMPARE(horizontalSpy.count(), 1);
     QCOMPARE(verticalSpy.count(), 1);
     QCOMPARE(shown.view->recordedVisibleRect(), before.translated(50, 30));
+}
+
+void tst_GraphView::wheelRunsStopAtLimits_data()
+{
+    QTest::addColumn<int>("angleDelta");
+    QTest::addColumn<int>("events");
+    QTest::addColumn<double>("stepFactor");
+
+    QTest::newRow("500 notches in, one per event") << 120 << 500 << ZoomIn;
+    QTest::newRow("500 notches out, one per event") << -120 << 500 << ZoomOut;
+    QTest::newRow("fast wheel in, 50 notches per event") << 6000 << 40 << ZoomIn;
+    QTest::newRow("fast wheel out, 50 notches per event") << -6000 << 40 << ZoomOut;
+    QTest::newRow("largest delta forward") << INT_MAX << 1 << ZoomIn;
+    QTest::newRow("largest delta back") << INT_MIN << 1 << ZoomOut;
+}
+
+void tst_GraphView::wheelRunsStopAtLimits()
+{
+    QFETCH(int, angleDelta);
+    QFETCH(int, events);
+    QFETCH(double, stepFactor);
+    ShownView shown(QSize(400, 300));
+    shown.view->fitScene();
+
+    for (int i = 0; i < events; ++i) {
+        QCOMPARE(turnWheel(shown.view, QPoint(0, angleDelta)), true);
+        const QString violation = limitViolation(shown.view);
+        QVERIFY2(violation.isEmpty(), qPrintable(violation));
+    }
+
+    // The run ended at the limit: the next step would pass it, so a further notch does nothing.
+    const QTransform atLimit = shown.view->transform();
+    QVERIFY(!scaleWithinLimits(shown.view, atLimit.m11() * stepFactor));
+    QCOMPARE(turnWheel(shown.view, QPoint(0, angleDelta > 0 ? 120 : -120)), true);
+    QCOMPARE(shown.view->transform(), atLimit);
+    // The other way is still open.
+    QCOMPARE(turnWheel(shown.view, QPoint(0, angleDelta > 0 ? -120 : 120)), true);
+    QCOMPARE(shown.view->transform().m11(), atLimit.m11() * (angleDelta > 0 ? ZoomOut : ZoomIn));
+}
+
+void tst_GraphView::resizesStayWithinLimits_data()
+{
+    QTest::addColumn<QSize>("zoomSize");
+    QTest::addColumn<int>("notches");
+
+    QTest::newRow("zoomed in to the limit, then grown from 1 x 1") << QSize(400, 300) << 500;
+    QTest::newRow("zoomed out to the limit, then grown from 1 x 1") << QSize(400, 300) << -500;
+    QTest::newRow("fitted at 1 x 1, then grown") << QSize(1, 1) << 0;
+    QTest::newRow("zoomed in at 1 x 1, then grown") << QSize(1, 1) << 500;
+    QTest::newRow("zoomed out at 1 x 1, then grown") << QSize(1, 1) << -500;
+    QTest::newRow("fitted in a sliver, then grown") << QSize(2000, 40) << 0;
+    QTest::newRow("zoomed in in a sliver, then grown") << QSize(40, 2000) << 500;
+}
+
+void tst_GraphView::resizesStayWithinLimits()
+{
+    QFETCH(QSize, zoomSize);
+    QFETCH(int, notches);
+    ShownView shown(QSize(400, 300));
+    shown.window.resize(2100, 2100);
+    shown.view->resize(zoomSize);
+    shown.view->fitScene();
+    for (int i = 0; i < qAbs(notches); ++i)
+        turnWheel(shown.view, QPoint(0, notches > 0 ? 120 : -120));
+    QString violation = limitViolation(shown.view);
+    QVERIFY2(violation.isEmpty(), qPrintable(violation));
+
+    for (const QSize &size : growingFromOnePixel()) {
+        shown.view->resize(size);
+        violation = limitViolation(shown.view);
+        QVERIFY2(violation.isEmpty(),
+                 qPrintable(QStringLiteral("at %1 x %2: ").arg(size.width()).arg(size.height())
+                            + violation));
+    }
+    // Fitting the whole drawing into the grown view stays within the limits as well.
+    shown.view->fitScene();
+    violation = limitViolation(shown.view);
+    QVERIFY2(violation.isEmpty(), qPrintable(violation));
+}
+
+void tst_GraphView::randomZoomsAndResizesStayWithinLimits_data()
+{
+    QTest::addColumn<quint32>("seed");
+
+    QTest::newRow("seed 1") << 1u;
+    QTest::newRow("seed 2") << 2u;
+    QTest::newRow("seed 3") << 3u;
+}
+
+void tst_GraphView::randomZoomsAndResizesStayWithinLimits()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    ShownView shown(QSize(400, 300));
+    shown.window.resize(1700, 1100);
+    int reachedUpper = 0;
+    int reachedLower = 0;
+
+    for (int action = 0; action < 1500; ++action) {
+        const int kind = random.bounded(10);
+        if (kind < 6) {
+            // Mostly long runs one way, like a user holding the wheel.
+            const int notches = random.bounded(1, 60) * (random.bounded(2) ? 1 : -1);
+            const QPoint pos(random.bounded(qMax(1, shown.view->viewport()->width())),
+                             random.bounded(qMax(1, shown.view->viewport()->height())));
+            for (int i = 0; i < qAbs(notches); ++i)
+                turnWheelAt(shown.view, QPoint(0, notches > 0 ? 120 : -120), pos);
+        } else if (kind < 9) {
+            // Tiny sizes are the dangerous ones, so they come up often.
+            const int limit = random.bounded(2) ? 8 : 1600;
+            shown.view->resize(random.bounded(1, limit + 1), random.bounded(1, limit + 1));
+        } else {
+            shown.view->fitScene();
+        }
+        const QString violation = limitViolation(shown.view);
+        QVERIFY2(violation.isEmpty(),
+                 qPrintable(QStringLiteral("after action %1: ").arg(action) + violation));
+        const double scale = shown.view->transform().m11();
+        reachedUpper += scale * ZoomIn > MostPixelsPerUnit ? 1 : 0;
+        reachedLower += scaleWithinLimits(shown.view, scale * ZoomOut) ? 0 : 1;
+    }
+    // The run did test the limits, not only the range between them.
+    QVERIFY(reachedUpper > 0);
+    QVERIFY(reachedLower > 0);
+}
+
+void tst_GraphView::paintingAtLimitFinishes_data()
+{
+    QTest::addColumn<int>("angleDelta");
+
+    QTest::newRow("upper limit") << 120;
+    QTest::newRow("lower limit") << -120;
+}
+
+void tst_GraphView::paintingAtLimitFinishes()
+{
+    QFETCH(int, angleDelta);
+    ShownView shown(QSize(400, 300), true);
+    shown.view->fitScene();
+    // Inside the bottom layer, far from its label at its peak.
+    double xStep = 0.0;
+    double yScale = 0.0;
+    shown.data.computeTotals(xStep, yScale);
+    const QPointF inside(9 * xStep, -25 * yScale);
+    const QPoint pointer = shown.view->mapFromScene(inside);
+    for (int i = 0; i < 500; ++i)
+        turnWheelAt(shown.view, QPoint(0, angleDelta), pointer);
+    QVERIFY(!scaleWithinLimits(
+            shown.view, shown.view->transform().m11() * (angleDelta > 0 ? ZoomIn : ZoomOut)));
+
+    const QImage painted = shown.view->viewport()->grab().toImage();
+
+    QCOMPARE(painted.size(), shown.view->viewport()->size());
+    const QRgb bottomLayer = layerItemsBottomUp(shown.scene).first()->brush().color().rgb();
+    if (angleDelta > 0) {
+        // A scene unit is 10,000 pixels wide: the whole viewport lies inside the layer.
+        QCOMPARE(painted.pixel(pointer), bottomLayer);
+        QCOMPARE(painted.pixel(0, 0), bottomLayer);
+    } else {
+        // The drawing is a speck of a few pixels, but it is there.
+        int drawn = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x)
+                drawn += painted.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        }
+        QVERIFY(drawn > 0);
+        QVERIFY(drawn < 100);
+    }
 }
 
 QTEST_MAIN(tst_GraphView)
