@@ -17,13 +17,29 @@ void DataSet::computeTotals(double &xStep, double &yScale)
     totals.fill(0.0f, count);
     double largest = DBL_MIN;
     double largestMagnitude = 0.0;
+    const auto reach = [&](double running) {
+        largest = std::max(largest, running);
+        largestMagnitude = std::max(largestMagnitude, std::abs(running));
+    };
     for (Layer &layer : layers) {
         const QVector<float> &values = layer.values;
         for (int i = 0; i < values.size(); ++i) {
             totals[i] += values.at(i);
-            const double running = totals.at(i);
-            largest = std::max(largest, running);
-            largestMagnitude = std::max(largestMagnitude, std::abs(running));
+            // A column that overflows is summed again below.
+            if (std::isfinite(totals.at(i)))
+                reach(totals.at(i));
+        }
+    }
+
+    // Only where single precision overflows: the same running totals in double, which hold any
+    // sum of floats, so the drawing keeps a finite scale. Every other column is untouched.
+    for (int i = 0; i < count; ++i) {
+        if (std::isfinite(totals.at(i)))
+            continue;
+        double running = 0.0;
+        for (const Layer &layer : qAsConst(layers)) {
+            running += layer.values.value(i);
+            reach(running);
         }
     }
 
@@ -32,7 +48,7 @@ void DataSet::computeTotals(double &xStep, double &yScale)
 
     if (largest > DBL_MIN)
         yScale = 512.0 / largest;
-    else if (largestMagnitude > 0.0 && std::isfinite(largestMagnitude))
+    else if (largestMagnitude > 0.0)
         yScale = 512.0 / largestMagnitude; // only negative totals: fit them into the frame
     else
         yScale = 1.0; // nothing but zeros: a flat graph

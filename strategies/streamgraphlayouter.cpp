@@ -2,6 +2,20 @@
 
 #include "model/dataset.h"
 
+#include <cmath>
+
+namespace {
+
+// A change in single precision, as the data is stored; only where that overflows (two values
+// near the float maximum of opposite signs) in double, so the baseline stays finite.
+double change(float from, float to)
+{
+    const float difference = to - from;
+    return std::isfinite(difference) ? double(difference) : double(to) - double(from);
+}
+
+} // namespace
+
 StreamGraphLayouter::StreamGraphLayouter(QObject *parent)
     : GraphLayouter(parent)
 { }
@@ -26,7 +40,7 @@ void StreamGraphLayouter::computeBaseline(DataSet &data, QVector<double> &baseli
     for (const Layer *layer : qAsConst(data.drawOrder)) {
         const QVector<float> &values = layer->values;
         for (int t = 1; t < count; ++t) {
-            const double own = values.value(t) - values.value(t - 1);
+            const double own = change(values.value(t - 1), values.value(t));
             // An empty column has no layer to keep still; 0 / 0 would poison every later entry.
             if (totals.at(t) != 0.0)
                 slopes[t] -= (values.value(t) / totals.at(t)) * (own * 0.5 + changeBelow.at(t));

@@ -99,6 +99,9 @@ QString GraphScene::layerDetails(const Layer &layer, const QStringList &timeLabe
 
 QString GraphScene::formatValue(double v)
 {
+    // A single-precision sum that left the float range has no amount left, only its direction.
+    if (std::isinf(v))
+        return v > 0.0 ? QStringLiteral("$ > 3.4e38") : QStringLiteral("$ < -3.4e38");
     float c = float(v);
     QString suffix = QStringLiteral(" ");
     if (v > 1000000.0) {

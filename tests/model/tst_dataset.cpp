@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -125,24 +126,45 @@ void TestDataSet::computeTotals()
 
 void TestDataSet::computeTotalsStaysFiniteOnOverflow_data()
 {
-    QTest::addColumn<float>("value");
+    QTest::addColumn<QVector<QVector<float>>>("layers");
+    QTest::addColumn<QVector<float>>("totals");
+    // The largest running total, which spans the 512 units of the frame.
+    QTest::addColumn<double>("largest");
 
-    QTest::newRow("positive totals beyond the float range") << 3e38f;
-    QTest::newRow("negative totals beyond the float range") << -3e38f;
+    const double big = 3e38f;
+    QTest::newRow("two values near the float maximum")
+            << QVector<QVector<float>> {{3e38f}, {3e38f}} << QVector<float> {INFINITY} << 2 * big;
+    QTest::newRow("two debts near the float maximum")
+            << QVector<QVector<float>> {{-3e38f}, {-3e38f}} << QVector<float> {-INFINITY}
+            << 2 * big;
+    QTest::newRow("running total overflows, then falls back into range")
+            << QVector<QVector<float>> {{3e38f}, {3e38f}, {-3e38f}} << QVector<float> {INFINITY}
+            << 2 * big;
+    QTest::newRow("only the overflowing column is summed in double")
+            << QVector<QVector<float>> {{3e38f, 1e38f}, {3e38f, 2e38f}}
+            << QVector<float> {INFINITY, 3e38f} << 2 * big;
+    QTest::newRow("overflowing column sets the scale over a tall ordinary one")
+            << QVector<QVector<float>> {{2e38f, 3.2e38f}, {2e38f, 0}}
+            << QVector<float> {INFINITY, 3.2e38f} << 2 * double(2e38f);
+    QTest::newRow("float maximum in every one of 1000 layers")
+            << QVector<QVector<float>>(1000, {FLT_MAX, 0}) << QVector<float> {INFINITY, 0}
+            << 1000 * double(FLT_MAX);
 }
 
 void TestDataSet::computeTotalsStaysFiniteOnOverflow()
 {
-    QFETCH(float, value);
+    QFETCH(QVector<QVector<float>>, layers);
+    QFETCH(QVector<float>, totals);
+    QFETCH(double, largest);
 
-    DataSet data = makeDataSet({{value}, {value}});
-    double xStep = 0.0;
-    double yScale = 0.0;
-    data.computeTotals(xStep, yScale);
+    DataSet data = makeDataSet(layers);
+    double actualXStep = 0.0;
+    double actualYScale = 0.0;
+    data.computeTotals(actualXStep, actualYScale);
 
-    QVERIFY(std::isinf(data.totals.at(0)));
-    QVERIFY(std::isfinite(xStep));
-    QVERIFY(std::isfinite(yScale));
+    QCOMPARE(data.totals, totals);
+    // The scale is tiny, so its reciprocal is compared.
+    QCOMPARE(512.0 / actualYScale, largest);
 }
 
 void TestDataSet::computeStatisticsOnEmptySet()

@@ -2,13 +2,17 @@
 
 #include "viewtesthelpers.h"
 
+#include "model/fileloader.h"
+
 #include <QDate>
 #include <QGraphicsView>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolTip>
 
 #include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -41,6 +45,8 @@ private slots:
     void layerDetails();
     void longTableShowsBothEnds_data();
     void longTableShowsBothEnds();
+    void loadedSumBeyondFloatRange_data();
+    void loadedSumBeyondFloatRange();
     void selectLightensAndDescribes();
     void reselectThenClearRestoresFills();
     void addingToSelectionDoesNotBrightenFurther();
@@ -67,6 +73,8 @@ void tst_SelectionDetails::formatValue_data()
     QTest::newRow("negative is never scaled nor cut") << -2500.0 << "$ -2500.000  ";
     QTest::newRow("3e9, beyond int") << 3000000000.0 << "$ 3000.000 M";
     QTest::newRow("-3e9, beyond int and not scaled") << -3000000000.0 << "$ -3000000000.000  ";
+    QTest::newRow("sum beyond the float range") << double(INFINITY) << "$ > 3.4e38";
+    QTest::newRow("debt beyond the float range") << -double(INFINITY) << "$ < -3.4e38";
 }
 
 void tst_SelectionDetails::formatValue()
@@ -319,6 +327,37 @@ void tst_SelectionDetails::tableTimeLabelsReplaceMonths()
                 + GraphScene::formatValue(data.layers.at(1).values.at(i)) + QStringLiteral("\n");
     expected += QStringLiteral("\nTotal:\t\t$ 830.000  ");
     QCOMPARE(QToolTip::text(), expected);
+}
+
+void tst_SelectionDetails::loadedSumBeyondFloatRange_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("two amounts near the float maximum")
+            << QByteArray("\"Big,3e38\"\n\"Big,3e38\"\n") << "$ > 3.4e38";
+    QTest::newRow("two debts near the float maximum")
+            << QByteArray("\"Big,-3e38\"\n\"Big,-3e38\"\n") << "$ < -3.4e38";
+    QTest::newRow("largest float alone is still an amount")
+            << QByteArray("\"Big,3.4028234e38\"\n\"Big,0\"\n")
+            << "$ 340282327376181848531187106054144.000 M";
+}
+
+void tst_SelectionDetails::loadedSumBeyondFloatRange()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, total);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write("#CORVELLA\n" + lines);
+    file.close();
+    DataSet data;
+    QVERIFY(DataLoader().LoadData(file.fileName(), data));
+    QCOMPARE(data.layers.size(), 1);
+
+    const QStringList details = GraphScene::layerDetails(data.layers.first()).split('\n');
+
+    QCOMPARE(details.last(), QStringLiteral("Total:\t\t") + total);
 }
 
 QTEST_MAIN(tst_SelectionDetails)
