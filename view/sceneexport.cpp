@@ -127,23 +127,41 @@ QString writePdf(GraphScene &scene, QIODevice &device, const ExportSettings &set
     return QString();
 }
 
+// Writes through a temporary file that replaces the target only once it is complete, so a failed
+// export leaves an existing file untouched. Unbuffered, so that each write reaches the system at
+// once: a short write is continued, and the next attempt fails with the system's reason (a
+// buffered flush would only report that it wrote less).
+QString writeReplacing(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0)
+            return file.errorString();
+        written += step;
+    }
+    return file.commit() ? QString() : file.errorString();
+}
+
 } // namespace
 
 QString exportScene(GraphScene &scene, const QString &fileName, const ExportSettings &settings)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-
+    // Encoded in memory first: a writer then reports only its own failures, and a failure of the
+    // disk comes from the file, with the system's reason.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
     const QString suffix = QFileInfo(fileName).suffix();
     QString error;
     if (suffix.compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0)
-        error = writeSvg(scene, file, settings);
+        error = writeSvg(scene, encoded, settings);
     else if (suffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
-        error = writePdf(scene, file, settings);
+        error = writePdf(scene, encoded, settings);
     else
-        error = writeBitmap(scene, file, suffix, settings);
+        error = writeBitmap(scene, encoded, suffix, settings);
     if (!error.isEmpty())
         return error;
-    return file.commit() ? QString() : file.errorString();
+    return writeReplacing(fileName, encoded.data());
 }

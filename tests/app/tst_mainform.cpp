@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -21,8 +22,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -124,6 +128,8 @@ private slots:
     void exportFailureIsReported_data();
     void exportFailureIsReported();
     void failedExportKeepsExistingFile();
+    void exportOnFullDiskNamesCause_data();
+    void exportOnFullDiskNamesCause();
     void exportButton_data();
     void exportButton();
 
@@ -726,6 +732,76 @@ void tst_MainForm::failedExportKeepsExistingFile()
             = QDir(workingDirectory->filePath(QStringLiteral(".")))
                       .entryList({QStringLiteral("previous*")}, QDir::Files | QDir::Hidden);
     QCOMPARE(left, QStringList {QStringLiteral("previous.xyz")});
+}
+
+void tst_MainForm::exportOnFullDiskNamesCause_data()
+{
+    QTest::addColumn<bool>("tmpfs");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("reason");
+
+    // A file size limit stands in for a full disk wherever mounting is not allowed.
+    QTest::newRow("PNG beyond the file size limit") << false << "drawing.png"
+                                                    << "File too large";
+    QTest::newRow("JPEG beyond the file size limit") << false << "drawing.jpg"
+                                                     << "File too large";
+    QTest::newRow("BMP beyond the file size limit") << false << "drawing.bmp"
+                                                    << "File too large";
+    QTest::newRow("PNG on a full tmpfs") << true << "drawing.png"
+                                         << "No space left on device";
+    QTest::newRow("BMP on a full tmpfs") << true << "drawing.bmp"
+                                         << "No space left on device";
+}
+
+void tst_MainForm::exportOnFullDiskNamesCause()
+{
+    QFETCH(bool, tmpfs);
+    QFETCH(QString, fileName);
+    QFETCH(QString, reason);
+    START_WITH_DEFAULT_FILE();
+    const QString folder = workingDirectory->filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkdir(folder));
+    if (tmpfs) {
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=16k"), QStringLiteral("tmpfs"), folder})
+            != 0)
+            QSKIP("mounting a small tmpfs needs root");
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (tmpfs)
+            QProcess::execute(QStringLiteral("umount"), {folder});
+    });
+    const QString path = QDir(folder).filePath(fileName);
+    QFile previous(path);
+    QVERIFY(previous.open(QIODevice::WriteOnly));
+    previous.write("previous content");
+    previous.close();
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable("Could not export the image to " + path + " - " + reason));
+
+    bool exported = true;
+    {
+        rlimit unlimited {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        if (!tmpfs) {
+            // Writes beyond the limit fail with EFBIG instead of raising a signal.
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limited = unlimited;
+            limited.rlim_cur = 8192;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
+        exported = window->exportImage(path);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+    }
+
+    QCOMPARE(exported, false);
+    QCOMPARE(answerer->boxes.size(), 1);
+    QCOMPARE(answerer->boxes[0].text,
+             QStringLiteral("The image could not be exported to %1: %2").arg(path, reason));
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), QByteArray("previous content"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {fileName});
 }
 
 void tst_MainForm::exportButton_data()
