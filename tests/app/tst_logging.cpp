@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,6 +65,8 @@ private slots:
     void handlerWritesLineAndForwards();
     void linesFromThreadsNeverInterleave();
     void unopenableFileOnlyForwards();
+    void applicationRunsWithUnwritableLog_data();
+    void applicationRunsWithUnwritableLog();
 
 private:
     QTemporaryDir home;
@@ -243,6 +247,53 @@ void tst_Logging::unopenableFileOnlyForwards()
     QCOMPARE(forwarded.size(), 1);
     QCOMPARE(forwarded[0].text, QStringLiteral("still reported"));
     QVERIFY(blocker.remove());
+}
+
+void tst_Logging::applicationRunsWithUnwritableLog_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<bool>("folder");
+
+    QTest::newRow("a file where the data folder should be") << "Mirelta" << false;
+    QTest::newRow("a folder where the log file should be") << "Mirelta/Corvella/app.log" << true;
+}
+
+void tst_Logging::applicationRunsWithUnwritableLog()
+{
+    QFETCH(QString, blocker);
+    QFETCH(bool, folder);
+    QTemporaryDir dataHome;
+    QVERIFY(dataHome.isValid());
+    const QString blocked = dataHome.filePath(blocker);
+    if (folder) {
+        QVERIFY(QDir().mkpath(blocked));
+    } else {
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    application.setProcessEnvironment(environment);
+    application.setWorkingDirectory(dataHome.path());
+    application.setReadChannel(QProcess::StandardError);
+    application.start(QStringLiteral(CORVELLA_APPLICATION), QStringList());
+    QVERIFY(application.waitForStarted());
+
+    // The last message before the event loop: once it is there, the window is up and running.
+    QByteArray messages;
+    while (!messages.contains("Starting event loop") && application.waitForReadyRead(60000))
+        messages += application.readAllStandardError();
+    const QProcess::ProcessState state = application.state();
+    application.terminate();
+    application.waitForFinished();
+
+    QCOMPARE(state, QProcess::Running);
+    QVERIFY2(messages.contains("Could not create logging file"), messages.constData());
+    QVERIFY2(messages.contains("Data loaded successfully"), messages.constData());
+    QCOMPARE(QFileInfo(blocked).isDir(), folder);
 }
 
 QTEST_GUILESS_MAIN(tst_Logging)

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QGraphicsPathItem>
 #include <QGraphicsTextItem>
@@ -116,6 +117,8 @@ private slots:
     void failedLoadKeepsDrawingInteractive_data();
     void failedLoadKeepsDrawingInteractive();
     void loadErrorNamesOpenLogFile();
+    void loadingLeavesInputUntouched_data();
+    void loadingLeavesInputUntouched();
     void loadButton_data();
     void loadButton();
     void randomDataRedrawsOnOptionChange();
@@ -455,6 +458,65 @@ void tst_MainForm::loadErrorNamesOpenLogFile()
              QStringLiteral("There was an error loading the data file missing.dat. Check the log "
                             "for more information. The log file is %1.")
                      .arg(QFileInfo(log).absoluteFilePath()));
+}
+
+void tst_MainForm::loadingLeavesInputUntouched_data()
+{
+    QTest::addColumn<QString>("fixtureName");
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<bool>("loads");
+
+    QTest::newRow("read-only data file") << "boxoffice2013.dat" << false << true;
+    QTest::newRow("read-only data file in a read-only folder")
+            << "boxoffice2013.dat" << true << true;
+    QTest::newRow("read-only file with a bad header") << "lowercaseheader.dat" << false << false;
+    QTest::newRow("read-only empty file") << "empty.dat" << true << false;
+}
+
+void tst_MainForm::loadingLeavesInputUntouched()
+{
+    QFETCH(QString, fixtureName);
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, loads);
+    START_WITH_DEFAULT_FILE();
+    const QString folder = workingDirectory->filePath(QStringLiteral("input"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = QDir(folder).filePath(fixtureName);
+    QVERIFY(QFile::copy(fixture(qPrintable(fixtureName)), path));
+    QFile input(path);
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    const QByteArray bytes = input.readAll();
+    input.close();
+    // An old time, so that any write would show.
+    const QDateTime modified(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    QVERIFY(input.setFileTime(modified, QFileDevice::FileModificationTime));
+    input.close();
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(input.setPermissions(readOnly));
+    const QFileDevice::Permissions folderPermissions = QFile(folder).permissions();
+    if (readOnlyFolder)
+        QVERIFY(QFile(folder).setPermissions(readOnly | QFileDevice::ExeOwner
+                                             | QFileDevice::ExeUser));
+    const auto restore = qScopeGuard([&] { QFile(folder).setPermissions(folderPermissions); });
+    if (!loads)
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                "Data file could not be loaded due to an invalid or empty file header");
+
+    QCOMPARE(window->loadFile(path, false), loads);
+
+    QCOMPARE(answerer->boxes.size(), loads ? 0 : 1);
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    QCOMPARE(input.readAll(), bytes);
+    input.close();
+    const QFileInfo after(path);
+    QCOMPARE(after.lastModified().toUTC(), modified);
+    // The mode bits only: what the current user may do depends on who runs the test.
+    const QFileDevice::Permissions mode(0x7077);
+    QCOMPARE(after.permissions() & mode, readOnly & mode);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {fixtureName});
 }
 
 void tst_MainForm::loadButton_data()
