@@ -3,10 +3,15 @@
 # poppler-utils brings pdfinfo, with which the tests read exported PDF documents back.
 corvella_packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5svg5-dev fonts-dejavu-core
     poppler-utils)
+# Only for the fuzz targets (fuzz/run.sh): clang and its fuzzer and sanitizer runtimes.
+corvella_fuzz_packages=(clang-14 libclang-rt-14-dev)
 
+# Installs the build's packages, or the packages named as arguments.
 corvella_ensure_packages() {
+    local wanted=("${corvella_packages[@]}")
+    [ $# -gt 0 ] && wanted=("$@")
     local missing=() pkg
-    for pkg in "${corvella_packages[@]}"; do
+    for pkg in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" \
             || missing+=("$pkg")
     done
