@@ -100,6 +100,18 @@ bool measureStages(const QString &fileName, const QStringList &stages, int runs,
         view.fitScene();
         QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         report(BenchStage::paint, medianMs(runs, [&] { view.viewport()->render(&image); }));
+        // At each end of the zoom range, centred on the drawing.
+        const QPointF centre = scene.sceneRect().center();
+        const std::pair<QString, double> limits[]
+                = {{BenchStage::paintZoomedIn, GraphView::maximumScale()},
+                   {BenchStage::paintZoomedOut, view.minimumScale()}};
+        for (const auto &[stage, scale] : limits) {
+            if (!stages.contains(stage))
+                continue;
+            view.setTransform(QTransform::fromScale(scale, scale));
+            view.centerOn(centre);
+            report(stage, medianMs(runs, [&] { view.viewport()->render(&image); }));
+        }
     }
     if (stages.contains(BenchStage::details)) {
         const Layer &layer = data.layers.first();

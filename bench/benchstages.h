@@ -12,6 +12,8 @@ inline const QString redrawPlain = QStringLiteral("redraw");
 inline const QString redrawLabelled = QStringLiteral("labels");
 inline const QString render = QStringLiteral("render");
 inline const QString paint = QStringLiteral("paint");
+inline const QString paintZoomedIn = QStringLiteral("paint-in");
+inline const QString paintZoomedOut = QStringLiteral("paint-out");
 inline const QString details = QStringLiteral("details");
 inline const QString peakMemory = QStringLiteral("peak");
 } // namespace BenchStage

@@ -32,8 +32,9 @@ struct BenchData
 };
 
 const QStringList allStages
-        = {BenchStage::load,   BenchStage::redrawPlain, BenchStage::redrawLabelled,
-           BenchStage::render, BenchStage::paint,       BenchStage::details};
+        = {BenchStage::load,           BenchStage::redrawPlain, BenchStage::redrawLabelled,
+           BenchStage::render,         BenchStage::paint,       BenchStage::paintZoomedIn,
+           BenchStage::paintZoomedOut, BenchStage::details};
 
 const QVector<BenchData> benchData = {
         {QStringLiteral("sample"), 0, 0, allStages},
@@ -58,6 +59,8 @@ const QVector<Row> rows = {
         {BenchStage::redrawLabelled, QStringLiteral("full redraw, labels on (ms)")},
         {BenchStage::render, QStringLiteral("rendering 1920 × 1080 (ms)")},
         {BenchStage::paint, QStringLiteral("painting the view 1600 × 1000 (ms)")},
+        {BenchStage::paintZoomedIn, QStringLiteral("  at the zoom-in limit (ms)")},
+        {BenchStage::paintZoomedOut, QStringLiteral("  at the zoom-out limit (ms)")},
         {BenchStage::details, QStringLiteral("details of a selected layer (ms)")},
         {BenchStage::peakMemory, QStringLiteral("peak memory (MB)")},
 };
