@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     scene.setTwoDColoring(bytes[5] & 1);
     scene.setLabeling(true);
     scene.redraw(data);
-    checkDrawing(data, scene);
+    checkDrawing(scene, data);
 
     GraphView view(&scene);
     view.resize(320, 240);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/dataset.h"
+#include "tests/drawingchecks.h"
 
 #include <QByteArray>
 #include <QGraphicsItem>
@@ -57,27 +58,8 @@ inline void checkLoaded(const DataSet &data)
     }
 }
 
-inline bool isFinite(const QPointF &p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
-inline bool isFinite(const QRectF &r)
-{
-    return isFinite(r.topLeft()) && isFinite(r.bottomRight());
-}
-
 // No coordinate of the drawing may be infinite or not a number.
-inline void checkDrawing(const DataSet &drawn, const QGraphicsScene &scene)
+inline void checkDrawing(const QGraphicsScene &scene, const DataSet &drawn)
 {
-    for (const Layer &layer : drawn.layers) {
-        for (int i = 0; i < layer.path.elementCount(); ++i)
-            FUZZ_CHECK(isFinite(QPointF(layer.path.elementAt(i))));
-        FUZZ_CHECK(isFinite(layer.labelPos));
-    }
-    for (const QGraphicsItem *item : scene.items()) {
-        FUZZ_CHECK(isFinite(item->pos()));
-        FUZZ_CHECK(isFinite(item->boundingRect()));
-    }
-    FUZZ_CHECK(isFinite(scene.sceneRect()));
+    FUZZ_CHECK(nonFiniteCoordinate(scene, drawn).isEmpty());
 }

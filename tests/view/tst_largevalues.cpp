@@ -1,3 +1,4 @@
+#include "../drawingchecks.h"
 #include "strategies/graphlayouter.h"
 #include "view/graphscene.h"
 #include "viewtesthelpers.h"
@@ -103,35 +104,14 @@ DataSet randomData(quint32 seed, double magnitude, double negativeShare)
     return makeDataSet(series);
 }
 
-bool isFinite(const QPointF &point)
+// Draws a copy of data with a baseline and interpolation, labels on, into scene.
+DataSet drawWith(GraphScene &scene, const DataSet &data, int baseline, int interpolation)
 {
-    return std::isfinite(point.x()) && std::isfinite(point.y());
-}
-
-bool isFinite(const QRectF &rect)
-{
-    return isFinite(rect.topLeft()) && isFinite(rect.bottomRight());
-}
-
-QString firstNonFiniteOutline(const DataSet &data)
-{
-    for (const Layer &layer : data.layers) {
-        for (int i = 0; i < layer.path.elementCount(); ++i) {
-            if (!isFinite(QPointF(layer.path.elementAt(i))))
-                return layer.name;
-        }
-    }
-    return QString();
-}
-
-int opaquePixels(const QImage &image)
-{
-    int opaque = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            opaque += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
-    }
-    return opaque;
+    scene.setLayouter(scene.layouters().at(baseline));
+    scene.setInterpolation(interpolation);
+    DataSet drawn = data;
+    scene.redraw(drawn);
+    return drawn;
 }
 
 QVector<float> repeated(float value, int count)
@@ -177,10 +157,7 @@ void tst_LargeValues::ordinaryDataDrawsAsInSinglePrecision()
     for (int baseline = 0; baseline < 4; ++baseline) {
         for (int interpolation = 0; interpolation < 2; ++interpolation) {
             GraphScene scene;
-            scene.setLayouter(scene.layouters().at(baseline));
-            scene.setInterpolation(interpolation);
-            DataSet drawn = data;
-            scene.redraw(drawn);
+            const DataSet drawn = drawWith(scene, data, baseline, interpolation);
 
             DataSet plain = data;
             plain.resetDrawOrder();
@@ -232,25 +209,20 @@ void tst_LargeValues::overflowingDataDrawsFiniteAndVisible()
     for (int baseline = 0; baseline < 4; ++baseline) {
         for (int interpolation = 0; interpolation < 2; ++interpolation) {
             GraphScene scene;
-            scene.setLayouter(scene.layouters().at(baseline));
-            scene.setInterpolation(interpolation);
-            DataSet drawn = data;
-            scene.redraw(drawn);
+            drawWith(scene, data, baseline, interpolation);
             const QByteArray where = QStringLiteral("%1, interpolation %2")
                                              .arg(scene.layouters().at(baseline)->name())
                                              .arg(interpolation)
                                              .toUtf8();
 
-            QVERIFY2(firstNonFiniteOutline(drawn).isEmpty(), where);
-            for (const Layer &layer : qAsConst(drawn.layers))
-                QVERIFY2(isFinite(layer.labelPos), where);
+            const QString nonFinite = nonFiniteCoordinate(scene, scene.lastDrawnData());
+            QVERIFY2(nonFinite.isEmpty(), qPrintable(nonFinite + QStringLiteral(" with ") + where));
             const QRectF drawing = scene.sceneRect();
-            QVERIFY2(isFinite(drawing), where);
             // As wide as ever, and tall enough to see each layer, not a flat line.
             QVERIFY2(drawing.width() >= 1024.0, where);
             QVERIFY2(drawing.height() >= 64.0, where);
             const QImage image = scene.renderToImage(64, 32, false);
-            QVERIFY2(opaquePixels(image) >= 64 * 32 / 10, where);
+            QVERIFY2(opaquePixelCount(image) >= 64 * 32 / 10, where);
         }
     }
 }
