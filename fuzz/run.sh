@@ -13,8 +13,8 @@ corvella_ensure_packages "${corvella_fuzz_packages[@]}"
 
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_loader fuzz_pipeline)
-declare -A largest=([fuzz_loader]=4096 [fuzz_pipeline]=1024)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_loader fuzz_tablereader fuzz_pipeline)
+declare -A largest=([fuzz_loader]=4096 [fuzz_tablereader]=4096 [fuzz_pipeline]=1024)
 
 dir=build/fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
