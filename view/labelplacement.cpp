@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QVector>
 
@@ -50,6 +51,15 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
     if (qAbs(anchor.x()) > FLT_MAX / 2 || qAbs(anchor.y()) > FLT_MAX / 2)
         return;
 
+    // A line of text is never lower than half the smallest font's height, and a box that fits
+    // lies within the outline's control points: thin layers, the most in a large stack, are
+    // settled without any point test.
+    const QString text = labelText(layer.name);
+    const double lowestLabel
+            = QFontMetricsF(QFont(QStringLiteral("Tahoma"), smallestPointSize)).height() / 2;
+    if (!text.isEmpty() && outline.controlPointRect().height() < lowestLabel)
+        return;
+
     // Every candidate box holds the candidate point it is centred on, up to rounding far below
     // the tolerance of the point test. Where no such point lies inside the outline, no box of any
     // size does, and the text need not even be measured.
@@ -67,7 +77,7 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
                     [&fit](const QPointF &centre) { return fit->clearlyOutside(centre); }))
         return;
 
-    auto label = std::make_unique<QGraphicsSimpleTextItem>(labelText(layer.name));
+    auto label = std::make_unique<QGraphicsSimpleTextItem>(text);
 
     for (int size = largestPointSize; size >= smallestPointSize; --size) {
         label->setFont(QFont(QStringLiteral("Tahoma"), size));

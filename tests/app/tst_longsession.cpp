@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
@@ -79,12 +80,16 @@ private:
 
 void Session::pickFile(const QString &path)
 {
-    answerer.dialogAnswer = [path](QDialog *dialog) {
+    auto answered = std::make_shared<QPointer<QDialog>>();
+    answerer.dialogAnswer = [path, answered](QDialog *dialog) {
         auto *files = qobject_cast<QFileDialog *>(dialog);
-        if (!files) {
+        // A file dialog that is still open after its answer (its view of the folder can lag
+        // behind on a busy machine) is cancelled, so that the session never waits on it.
+        if (!files || *answered == dialog) {
             dialog->reject();
             return;
         }
+        *answered = dialog;
         // An export over an earlier one is not a question here.
         files->setOption(QFileDialog::DontConfirmOverwrite);
         files->selectFile(path);
