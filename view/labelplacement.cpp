@@ -55,7 +55,8 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
     // lies within the outline's control points: thin layers, the most in a large stack, are
     // settled without any point test.
     const QString text = labelText(layer.name);
-    const double lowestLabel
+    // Measured once: the same font on the same screen for every layer of every redraw.
+    static const double lowestLabel
             = QFontMetricsF(QFont(QStringLiteral("Tahoma"), smallestPointSize)).height() / 2;
     if (!text.isEmpty() && outline.controlPointRect().height() < lowestLabel)
         return;
