@@ -27,18 +27,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("RenderCommand", text);
 }
 
-void configure(GraphScene &scene, const RenderOptions &options)
-{
-    scene.setLayouter(scene.layouters().at(options.baseline));
-    scene.setSorter(options.order == 0 ? nullptr : scene.sorters().at(options.order - 1));
-    scene.setSortAttribute(options.attribute);
-    scene.setInterpolation(options.interpolation);
-    scene.setColoring(options.coloring);
-    scene.setColors(options.beginColor, options.endColor);
-    scene.setTwoDColoring(options.opacityByTotal);
-    scene.setLabeling(options.labels);
-}
-
 // One line on stderr, named after the program as the command-line tools do.
 void report(QTextStream &err, const QString &line)
 {
@@ -57,7 +45,7 @@ public:
         : options(options)
         , err(err)
     {
-        configure(scene, options);
+        applyRenderOptions(scene, options);
     }
 
     // Writes every job's file; returns whether all of them were written.
@@ -116,6 +104,18 @@ private:
 };
 
 } // namespace
+
+void applyRenderOptions(GraphScene &scene, const RenderOptions &options)
+{
+    scene.setLayouter(scene.layouters().at(options.baseline));
+    scene.setSorter(options.order == 0 ? nullptr : scene.sorters().at(options.order - 1));
+    scene.setSortAttribute(options.attribute);
+    scene.setInterpolation(options.interpolation);
+    scene.setColoring(options.coloring);
+    scene.setColors(options.beginColor, options.endColor);
+    scene.setTwoDColoring(options.opacityByTotal);
+    scene.setLabeling(options.labels);
+}
 
 void installRenderMessageFilter()
 {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+class GraphScene;
+
 // One drawing to make: the data to draw and the file to write it to.
 struct RenderJob
 {
@@ -36,3 +38,6 @@ struct RenderOptions
     bool verbose = false;
     bool quiet = false;
 };
+
+// Sets the scene's drawing options as the window's controls would.
+void applyRenderOptions(GraphScene &scene, const RenderOptions &options);

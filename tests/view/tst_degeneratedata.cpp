@@ -1,4 +1,5 @@
 #include "../drawingchecks.h"
+#include "app/render/renderoptions.h"
 #include "model/fileloader.h"
 #include "view/graphitem.h"
 #include "view/graphscene.h"
@@ -21,27 +22,24 @@ QByteArray lines(std::initializer_list<const char *> texts)
 }
 
 // Every option combination that draws differently: the sort attribute only counts with a sorter.
-struct Options
+QVector<RenderOptions> allOptions()
 {
-    int baseline;
-    int sorting;
-    int attribute;
-    int interpolation;
-    int coloring;
-    bool twoD;
-};
-
-QVector<Options> allOptions()
-{
-    QVector<Options> all;
+    QVector<RenderOptions> all;
     for (int baseline = 0; baseline < 4; ++baseline) {
         for (int sorting = 0; sorting < 4; ++sorting) {
             for (int attribute = 0; attribute < (sorting == 0 ? 1 : 4); ++attribute) {
                 for (int interpolation = 0; interpolation < 2; ++interpolation) {
                     for (int coloring = 0; coloring < 2; ++coloring) {
-                        for (bool twoD : {false, true})
-                            all.append(
-                                    {baseline, sorting, attribute, interpolation, coloring, twoD});
+                        for (bool twoD : {false, true}) {
+                            RenderOptions options;
+                            options.baseline = baseline;
+                            options.order = sorting;
+                            options.attribute = attribute;
+                            options.interpolation = interpolation;
+                            options.coloring = coloring;
+                            options.opacityByTotal = twoD;
+                            all.append(options);
+                        }
                     }
                 }
             }
@@ -50,27 +48,16 @@ QVector<Options> allOptions()
     return all;
 }
 
-QString describe(const Options &o)
+QString describe(const RenderOptions &o)
 {
     return QStringLiteral("baseline %1, sorting %2, attribute %3, interpolation %4, coloring %5, "
                           "2D %6")
             .arg(o.baseline)
-            .arg(o.sorting)
+            .arg(o.order)
             .arg(o.attribute)
             .arg(o.interpolation)
             .arg(o.coloring)
-            .arg(o.twoD);
-}
-
-void apply(GraphScene &scene, const Options &o)
-{
-    scene.setLayouter(scene.layouters().at(o.baseline));
-    scene.setSorter(o.sorting == 0 ? nullptr : scene.sorters().at(o.sorting - 1));
-    scene.setSortAttribute(o.attribute);
-    scene.setInterpolation(o.interpolation);
-    scene.setColoring(o.coloring);
-    scene.setTwoDColoring(o.twoD);
-    scene.setLabeling(true);
+            .arg(o.opacityByTotal);
 }
 
 GraphItem *firstLayerItem(const QGraphicsScene &scene)
@@ -260,12 +247,20 @@ void tst_DegenerateData::wholePipeline()
         return;
     QCOMPARE(loaded.layers.size(), c.layers);
 
-    const QVector<Options> combinations
-            = allCombinations ? allOptions() : QVector<Options> {{3, 3, 2, 0, 1, true}};
-    for (const Options &options : combinations) {
+    const QVector<RenderOptions> combinations = allCombinations ? allOptions() : [] {
+        // One combination that takes every stage's least trivial path.
+        RenderOptions one;
+        one.baseline = 3;
+        one.order = 3;
+        one.attribute = 2;
+        one.coloring = 1;
+        one.opacityByTotal = true;
+        return QVector<RenderOptions> {one};
+    }();
+    for (const RenderOptions &options : combinations) {
         const QByteArray where = describe(options).toUtf8();
         GraphScene scene;
-        apply(scene, options);
+        applyRenderOptions(scene, options);
         DataSet data = loaded;
         scene.redraw(data);
 
