@@ -7,6 +7,7 @@
 #include "view/graphscene.h"
 #include "view/graphview.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -79,13 +80,19 @@ bool measureStages(const QString &fileName, const QStringList &stages, int runs,
 
     GraphScene scene;
     chooseStreamOptions(scene);
+    // The scene polishes new items from the event loop, as the window's loop would right after
+    // a redraw; left pending, they make the next redraw's clear quadratic in the item count.
+    const auto redraw = [&] {
+        scene.redraw(data);
+        QCoreApplication::sendPostedEvents(&scene, QEvent::MetaCall);
+    };
     if (stages.contains(BenchStage::redrawPlain)) {
         scene.setLabeling(false);
-        report(BenchStage::redrawPlain, medianMs(runs, [&] { scene.redraw(data); }));
+        report(BenchStage::redrawPlain, medianMs(runs, redraw));
     }
     if (stages.contains(BenchStage::redrawLabelled)) {
         scene.setLabeling(true);
-        report(BenchStage::redrawLabelled, medianMs(runs, [&] { scene.redraw(data); }));
+        report(BenchStage::redrawLabelled, medianMs(runs, redraw));
     }
     if (stages.contains(BenchStage::render)) {
         report(BenchStage::render, medianMs(runs, [&] {
