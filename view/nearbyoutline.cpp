@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -18,7 +19,11 @@ constexpr double tolerance = 0.01;
 
 constexpr int deepestSplit = 40;
 
-constexpr int bandCount = 32;
+// A segment near the region is cut in halves until it is at most this fraction of the region
+// wide and high, so that each point test starts from a few small pieces rather than splitting a
+// long curve all over again; the cut stops well short of the point test's own depth limit.
+constexpr int piecesAcross = 16;
+constexpr int deepestPresplit = 20;
 
 QRectF boundsOf(const Segment &s)
 {
@@ -44,9 +49,21 @@ QRectF grown(const QRectF &bounds)
     return bounds.adjusted(-tolerance, -tolerance, tolerance, tolerance);
 }
 
+// De Casteljau at the middle.
+std::pair<Segment, Segment> halves(const Segment &s)
+{
+    const QPointF ab = (s[0] + s[1]) / 2;
+    const QPointF bc = (s[1] + s[2]) / 2;
+    const QPointF cd = (s[2] + s[3]) / 2;
+    const QPointF abc = (ab + bc) / 2;
+    const QPointF bcd = (bc + cd) / 2;
+    const QPointF middle = (abc + bcd) / 2;
+    return {{s[0], ab, abc, middle}, {middle, bcd, cd, s[3]}};
+}
+
 // Crossings of the segment with the ray from the point to the left, counted by parity; none when
 // the point lies within the tolerance of the segment, or too close to tell.
-std::optional<int> crossingsLeftOf(const Segment &s, const QPointF &point, int depth = 0)
+std::optional<int> crossingsLeftOf(const Segment &s, const QPointF &point, int depth)
 {
     const QRectF bounds = grown(boundsOf(s));
     if (bounds.left() > point.x() || bounds.top() > point.y() || bounds.bottom() < point.y())
@@ -59,17 +76,11 @@ std::optional<int> crossingsLeftOf(const Segment &s, const QPointF &point, int d
         || depth == deepestSplit)
         return std::nullopt;
 
-    // De Casteljau at the middle.
-    const QPointF ab = (s[0] + s[1]) / 2;
-    const QPointF bc = (s[1] + s[2]) / 2;
-    const QPointF cd = (s[2] + s[3]) / 2;
-    const QPointF abc = (ab + bc) / 2;
-    const QPointF bcd = (bc + cd) / 2;
-    const QPointF middle = (abc + bcd) / 2;
-    const std::optional<int> first = crossingsLeftOf({s[0], ab, abc, middle}, point, depth + 1);
+    const auto [front, back] = halves(s);
+    const std::optional<int> first = crossingsLeftOf(front, point, depth + 1);
     if (!first)
         return std::nullopt;
-    const std::optional<int> second = crossingsLeftOf({middle, bcd, cd, s[3]}, point, depth + 1);
+    const std::optional<int> second = crossingsLeftOf(back, point, depth + 1);
     if (!second)
         return std::nullopt;
     return *first + *second;
@@ -90,7 +101,8 @@ struct Extent
 //   vertical line right of everything;
 // - segments entirely to the left of the region cross each such ray as often as a straight line
 //   from the run's start to its end does, a line that lies left of the region too.
-std::vector<Segment> cutDown(const QPainterPath &outline, const QRectF &reach, const QRectF &region)
+std::vector<NearbyOutline::Piece> cutDown(const QPainterPath &outline, const QRectF &reach,
+                                          const QRectF &region)
 {
     const double left = region.left() - margin;
     const double top = region.top() - margin;
@@ -106,7 +118,7 @@ std::vector<Segment> cutDown(const QPainterPath &outline, const QRectF &reach, c
         return Run::None;
     };
 
-    std::vector<Segment> nearby;
+    std::vector<NearbyOutline::Piece> nearby;
     QPointF current;
     QPointF subpathStart;
     Run run = Run::None;
@@ -115,24 +127,43 @@ std::vector<Segment> cutDown(const QPainterPath &outline, const QRectF &reach, c
         if (run == Run::Beyond) {
             const QPointF out(detourX, runStart.y());
             const QPointF back(detourX, current.y());
-            nearby.push_back(lineSegment(runStart, out));
-            nearby.push_back(lineSegment(out, back));
-            nearby.push_back(lineSegment(back, current));
+            nearby.push_back({lineSegment(runStart, out), 0});
+            nearby.push_back({lineSegment(out, back), 0});
+            nearby.push_back({lineSegment(back, current), 0});
         } else if (run == Run::Left) {
-            nearby.push_back(lineSegment(runStart, current));
+            nearby.push_back({lineSegment(runStart, current), 0});
         }
         run = Run::None;
     };
-    const auto add = [&](const Segment &s) {
-        const Run kind = runOf(boundsOf(s));
+    const double widestPiece = region.width() / piecesAcross;
+    const double highestPiece = region.height() / piecesAcross;
+    const auto addPiece = [&](const Segment &s, Run kind, int depth) {
         if (kind != run) {
             endRun();
             run = kind;
             runStart = s[0];
         }
         if (kind == Run::None)
-            nearby.push_back(s);
+            nearby.push_back({s, depth});
         current = s[3];
+    };
+    std::vector<NearbyOutline::Piece> halving;
+    const auto add = [&](const Segment &whole) {
+        halving.push_back({whole, 0});
+        while (!halving.empty()) {
+            const NearbyOutline::Piece piece = halving.back();
+            halving.pop_back();
+            const QRectF bounds = boundsOf(piece.segment);
+            const Run kind = runOf(bounds);
+            if (kind == Run::None && piece.depth < deepestPresplit
+                && (bounds.width() > widestPiece || bounds.height() > highestPiece)) {
+                const auto [front, back] = halves(piece.segment);
+                halving.push_back({back, piece.depth + 1});
+                halving.push_back({front, piece.depth + 1});
+            } else {
+                addPiece(piece.segment, kind, piece.depth);
+            }
+        }
     };
     const auto closeSubpath = [&] {
         if (current != subpathStart)
@@ -166,16 +197,30 @@ NearbyOutline::NearbyOutline(const QPainterPath &outline, const QRectF &region)
     , reach(outline.controlPointRect())
     , nearRegion(region)
 {
-    bands.resize(bandCount);
     bandTop = region.top();
     bandHeight = std::max(region.height(), tolerance) / bandCount;
-    for (const Segment &s : cutDown(outline, reach, region)) {
-        const QRectF bounds = grown(boundsOf(s));
+    // Counted first, then filled band by band into one array: thousands of layers make one
+    // each per redraw, and a vector per band would cost more to allocate than to search.
+    const std::vector<Piece> pieces = cutDown(outline, reach, region);
+    std::vector<std::pair<int, int>> spans;
+    spans.reserve(pieces.size());
+    bandStart.fill(0);
+    for (const Piece &piece : pieces) {
+        const QRectF bounds = grown(boundsOf(piece.segment));
         const int first = std::max(0, int(std::floor((bounds.top() - bandTop) / bandHeight)));
         const int last = std::min(bandCount - 1,
                                   int(std::floor((bounds.bottom() - bandTop) / bandHeight)));
+        spans.emplace_back(first, last);
         for (int b = first; b <= last; ++b)
-            bands[b].emplace_back(s, bounds);
+            ++bandStart[b + 1];
+    }
+    std::partial_sum(bandStart.cbegin(), bandStart.cend(), bandStart.begin());
+    entries.resize(bandStart.back());
+    std::array<int, bandCount> filled {};
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const QRectF bounds = grown(boundsOf(pieces[k].segment));
+        for (int b = spans[k].first; b <= spans[k].second; ++b)
+            entries[bandStart[b] + filled[b]++] = {pieces[k], bounds};
     }
 }
 
@@ -186,10 +231,11 @@ bool NearbyOutline::clearlyOutside(const QPointF &point) const
     const int band
             = std::clamp(int(std::floor((point.y() - bandTop) / bandHeight)), 0, bandCount - 1);
     int crossings = 0;
-    for (const auto &[s, bounds] : bands[band]) {
+    for (int k = bandStart[band]; k < bandStart[band + 1]; ++k) {
+        const auto &[piece, bounds] = entries[k];
         if (bounds.left() > point.x() || bounds.top() > point.y() || bounds.bottom() < point.y())
             continue;
-        const std::optional<int> n = crossingsLeftOf(s, point);
+        const std::optional<int> n = crossingsLeftOf(piece.segment, point, piece.depth);
         if (!n)
             return false;
         crossings += *n;

@@ -4,7 +4,6 @@
 #include <QRectF>
 
 #include <array>
-#include <utility>
 #include <vector>
 
 // Answers QPainterPath::contains(const QRectF &) on a large outline for many boxes within one
@@ -27,6 +26,12 @@ public:
 
     // Control points of a cubic; a straight line has its control points at its ends.
     using Segment = std::array<QPointF, 4>;
+    // A segment of the outline, or a part of one cut off by this many halvings.
+    struct Piece
+    {
+        Segment segment;
+        int depth;
+    };
 
 private:
     QPainterPath outline;
@@ -36,5 +41,13 @@ private:
     // band its height overlaps, so that a point meets only those that can cross its ray.
     double bandTop = 0.0;
     double bandHeight = 1.0;
-    std::vector<std::vector<std::pair<Segment, QRectF>>> bands;
+    static constexpr int bandCount = 32;
+    struct BandEntry
+    {
+        Piece piece;
+        QRectF bounds;
+    };
+    // Band b holds entries bandStart[b] to bandStart[b + 1] - 1.
+    std::vector<BandEntry> entries;
+    std::array<int, bandCount + 1> bandStart {};
 };

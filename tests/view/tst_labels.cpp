@@ -326,6 +326,8 @@ void TestLabels::placementMatchesPlainSearch_data()
 
     addBaselineRows("random data", [] { return randomLayers(3); });
     addBaselineRows("long series", [] { return longSeries(40, 120, 7); });
+    // Every segment far longer than the region searched for a label.
+    addBaselineRows("two time points", [] { return longSeries(200, 2, 19); });
 }
 
 void TestLabels::placementMatchesPlainSearch()
@@ -360,6 +362,7 @@ void TestLabels::nearbyOutlineAnswersAsFullOutline_data()
     QTest::addColumn<int>("interpolation");
 
     addBaselineRows("long series", [] { return longSeries(30, 200, 11); });
+    addBaselineRows("three time points", [] { return longSeries(30, 3, 23); });
 }
 
 // Boxes of text size around each anchor, most of them near the outline's edges, compared one by
