@@ -16,6 +16,23 @@
 #include <QPen>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Between two time points both edges of a layer are curves or lines over the same x with
+// control points at the two values, so the layer is nowhere thicker than its largest value.
+double thickness(const Layer &layer, double yScale)
+{
+    float largest = 0.0f;
+    for (const float v : layer.values)
+        largest = std::max(largest, std::abs(v));
+    return double(largest) * std::abs(yScale);
+}
+
+} // namespace
+
 GraphScene::GraphScene(QObject *parent)
     : QGraphicsScene(parent)
 {
@@ -133,7 +150,7 @@ void GraphScene::redraw(DataSet &data)
         item->setFlag(QGraphicsItem::ItemIsSelectable);
         item->setData(GraphItem::LayerIndexKey, layer->index);
         if (labeling)
-            addLabel(*layer, layer->path, layer->labelPos, labelBrush);
+            addLabel(*layer, layer->path, layer->labelPos, thickness(*layer, yScale), labelBrush);
     }
 
     // Fixed to this drawing, so the extent of an earlier, larger one does not linger.

@@ -56,7 +56,8 @@ private slots:
     void onSelectionChanged();
 
 private:
-    void addLabel(Layer &layer, const QPainterPath &outline, const QPointF &anchor,
+    // thickest: no vertical line through the outline's fill is longer than this.
+    void addLabel(Layer &layer, const QPainterPath &outline, const QPointF &anchor, double thickest,
                   const QBrush &brush);
 
     bool labeling = true;

@@ -45,20 +45,20 @@ QPointF candidatePosition(const QPointF &anchor, int i, int j, float hw, float h
 } // namespace
 
 void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPointF &anchor,
-                          const QBrush &brush)
+                          double thickest, const QBrush &brush)
 {
     // Candidate positions are kept in single precision; an anchor beyond its range has none.
     if (qAbs(anchor.x()) > FLT_MAX / 2 || qAbs(anchor.y()) > FLT_MAX / 2)
         return;
 
     // A line of text is never lower than half the smallest font's height, and a box that fits
-    // lies within the outline's control points: thin layers, the most in a large stack, are
-    // settled without any point test.
+    // lies within the outline's control points and within its thickness: thin layers, the most
+    // in a large stack, are settled without any point test.
     const QString text = labelText(layer.name);
     // Measured once: the same font on the same screen for every layer of every redraw.
     static const double lowestLabel
             = QFontMetricsF(QFont(QStringLiteral("Tahoma"), smallestPointSize)).height() / 2;
-    if (!text.isEmpty() && outline.controlPointRect().height() < lowestLabel)
+    if (!text.isEmpty() && std::min(outline.controlPointRect().height(), thickest) < lowestLabel)
         return;
 
     // Every candidate box holds the candidate point it is centred on, up to rounding far below
