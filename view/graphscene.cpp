@@ -129,6 +129,9 @@ void GraphScene::redraw(DataSet &data)
     // would report selection changes that list items already being destroyed.
     clearSelection();
     clear();
+    // Released before the new outlines are built, so that each new one can take the memory of
+    // the old one instead of both generations being held at once.
+    drawnData = DataSet();
 
     double xStep = 0.0;
     double yScale = 0.0;
