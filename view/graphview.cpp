@@ -1,7 +1,12 @@
 #include "view/graphview.h"
 
+#include "view/sceneimage.h"
+
 #include <QDebug>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -119,4 +124,27 @@ void GraphView::resizeEvent(QResizeEvent *event)
     if (visibleRect.isNull())
         return;
     fitWithinLimits(visibleRect);
+}
+
+void GraphView::paintEvent(QPaintEvent *event)
+{
+    // The exposed part painted on all cores onto the view's own opaque background, which makes
+    // every pixel what painting the items here one by one would make it.
+    const QRect exposed = event->rect();
+    const QBrush background = backgroundBrush();
+    if (scene() && viewport()->devicePixelRatioF() == 1.0 && background.style() == Qt::SolidPattern
+        && background.isOpaque()) {
+        QImage frame(exposed.size(), QImage::Format_ARGB32_Premultiplied);
+        if (!frame.isNull()) {
+            frame.fill(background.color());
+            const QTransform toFrame = viewportTransform()
+                    * QTransform::fromTranslate(-exposed.left(), -exposed.top());
+            if (renderInStrips(*scene(), frame, mapToScene(exposed).boundingRect(), toFrame)) {
+                QPainter painter(viewport());
+                painter.drawImage(exposed.topLeft(), frame);
+                return;
+            }
+        }
+    }
+    QGraphicsView::paintEvent(event);
 }

@@ -1,3 +1,5 @@
+#include "view/sceneimage.h"
+
 #include "view/graphitem.h"
 #include "view/graphscene.h"
 #include "view/rasterlayer.h"
@@ -115,9 +117,8 @@ void paintStrip(QImage &image, const std::vector<Piece> &pieces, int left, int w
     }
 }
 
-// The drawing painted in vertical strips on all cores: the layers are flattened in parallel,
-// then each strip is painted by one worker. False when the scene holds something the strips
-// do not reproduce.
+} // namespace
+
 bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &source,
                     const QTransform &sceneToImage)
 {
@@ -143,8 +144,6 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
     });
     return true;
 }
-
-} // namespace
 
 QImage GraphScene::renderToImage(int width, int height, bool keepAspect)
 {

@@ -1,12 +1,14 @@
 #include "viewtesthelpers.h"
 
 #include "view/graphscene.h"
+#include "view/graphview.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QtTest>
 
 #include <random>
@@ -49,11 +51,9 @@ QImage renderedItems(QGraphicsScene &scene, const QSize &size, bool keepAspect)
     return image;
 }
 
-// The drawing as plain path and text items of the same geometry, pens, brushes and fonts
-// paint it: what the scene's own items must look like.
-QImage straightforwardRendering(const GraphScene &scene, const QSize &size, bool keepAspect)
+// The drawing as plain path and text items of the same geometry, pens, brushes and fonts.
+void copyAsPlainItems(const GraphScene &scene, QGraphicsScene &plain)
 {
-    QGraphicsScene plain;
     plain.setSceneRect(scene.sceneRect());
     for (QGraphicsItem *item : scene.items(Qt::AscendingOrder)) {
         if (auto *layer = dynamic_cast<QGraphicsPathItem *>(item)) {
@@ -65,7 +65,33 @@ QImage straightforwardRendering(const GraphScene &scene, const QSize &size, bool
             copy->setPos(label->pos());
         }
     }
+}
+
+// The drawing as plain items paint it: what the scene's own items must look like.
+QImage straightforwardRendering(const GraphScene &scene, const QSize &size, bool keepAspect)
+{
+    QGraphicsScene plain;
+    copyAsPlainItems(scene, plain);
     return renderedItems(plain, size, keepAspect);
+}
+
+// The drawing as plain items paint it one by one through the view's transform, onto the view's
+// background: what the view must show.
+QImage straightforwardView(const GraphScene &scene, const GraphView &view)
+{
+    QGraphicsScene plain;
+    copyAsPlainItems(scene, plain);
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(view.backgroundBrush().color());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (QGraphicsItem *item : plain.items(Qt::AscendingOrder)) {
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = item->boundingRect();
+        painter.setTransform(item->sceneTransform() * view.viewportTransform());
+        item->paint(&painter, &option, nullptr);
+    }
+    return image;
 }
 
 struct Difference
@@ -170,6 +196,8 @@ class TestFastPainting : public QObject
 private slots:
     void sameAsStraightforwardRendering_data();
     void sameAsStraightforwardRendering();
+    void viewSameAsPlainView_data();
+    void viewSameAsPlainView();
     void vectorDevicesReceiveWholePaths();
 };
 
@@ -236,6 +264,68 @@ void TestFastPainting::sameAsStraightforwardRendering()
 
     const Difference d = difference(actual, expected);
     QVERIFY2(d.pixels <= size.width() * size.height() / 100,
+             qPrintable(QStringLiteral("%1 pixels differ").arg(d.pixels)));
+    QVERIFY2(d.largest <= 64, qPrintable(QStringLiteral("by up to %1").arg(d.largest)));
+}
+
+void TestFastPainting::viewSameAsPlainView_data()
+{
+    QTest::addColumn<int>("baseline");
+    QTest::addColumn<int>("interpolation");
+    QTest::addColumn<double>("zoom");
+
+    const char *baselines[] = {"Stacked", "ThemeRiver", "MinWiggle", "Stream"};
+    const char *interpolations[] = {"cubic", "linear"};
+    for (int b = 0; b < 4; ++b) {
+        for (int i = 0; i < 2; ++i) {
+            QTest::addRow("%s, %s, fitted", baselines[b], interpolations[i]) << b << i << 1.0;
+            QTest::addRow("%s, %s, zoomed in", baselines[b], interpolations[i]) << b << i << 6.0;
+        }
+    }
+}
+
+// The window's view paints its items on all cores; what it shows must be what a plain view of
+// plain items shows.
+void TestFastPainting::viewSameAsPlainView()
+{
+    QFETCH(int, baseline);
+    QFETCH(int, interpolation);
+    QFETCH(double, zoom);
+
+    GraphScene scene;
+    scene.setInterpolation(interpolation);
+    scene.setColors(Qt::yellow, Qt::red);
+    scene.setLayouter(scene.layouters().at(baseline));
+    scene.setSorter(scene.sorters().at(baseline % 3));
+    DataSet data = randomDataSet(unsigned(baseline * 10 + interpolation + 5), 14, 40);
+    scene.redraw(data);
+    layerItemsBottomUp(scene).at(5)->setSelected(true);
+
+    GraphView view(&scene);
+    view.resize(640, 400);
+    view.show();
+    view.fitScene();
+    view.scale(zoom, zoom);
+    view.centerOn(scene.sceneRect().center() + QPointF(scene.sceneRect().width() / 7, 0));
+
+    // Exposed in two parts, as a partial update exposes the view.
+    QImage actual(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const QRect left(0, 0, actual.width() / 3, actual.height());
+    const QRect right(left.width(), 0, actual.width() - left.width(), actual.height());
+    view.viewport()->render(&actual, left.topLeft(), left);
+    view.viewport()->render(&actual, right.topLeft(), right);
+    const QImage expected = straightforwardView(scene, view);
+    QCOMPARE(actual.size(), expected.size());
+    // More than the white background was drawn, so the comparison means something.
+    const QImage white = [&] {
+        QImage blank(expected.size(), expected.format());
+        blank.fill(Qt::white);
+        return blank;
+    }();
+    QVERIFY(difference(expected, white).pixels > expected.width() * expected.height() / 10);
+
+    const Difference d = difference(actual, expected);
+    QVERIFY2(d.pixels <= expected.width() * expected.height() / 100,
              qPrintable(QStringLiteral("%1 pixels differ").arg(d.pixels)));
     QVERIFY2(d.largest <= 64, qPrintable(QStringLiteral("by up to %1").arg(d.largest)));
 }
