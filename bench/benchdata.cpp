@@ -32,6 +32,10 @@ QVector<Run> makeRuns(int layers, int timePoints, QRandomGenerator &random)
         run.height = std::pow(10.0, 5.0 + random.bounded(2.0));
         runs.append(run);
     }
+    // The first layer spans the whole time axis: a time point that names no layer would be an
+    // empty line, which the format reads as a layer of its own.
+    runs.first().first = 0;
+    runs.first().length = timePoints;
     return runs;
 }
 
