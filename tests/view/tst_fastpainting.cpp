@@ -94,6 +94,19 @@ QImage straightforwardView(const GraphScene &scene, const GraphView &view)
     return image;
 }
 
+// Draws the data with the given baseline and interpolation and selects one layer, which is
+// drawn lighter, by its brush.
+void drawWithSelection(GraphScene &scene, DataSet &data, int baseline, int interpolation,
+                       int selected)
+{
+    scene.setInterpolation(interpolation);
+    scene.setColors(Qt::yellow, Qt::red);
+    scene.setLayouter(scene.layouters().at(baseline));
+    scene.setSorter(scene.sorters().at(baseline % 3));
+    scene.redraw(data);
+    layerItemsBottomUp(scene).at(selected)->setSelected(true);
+}
+
 struct Difference
 {
     int pixels = 0;
@@ -245,14 +258,8 @@ void TestFastPainting::sameAsStraightforwardRendering()
     QFETCH(bool, exportImage);
 
     GraphScene scene;
-    scene.setInterpolation(interpolation);
-    scene.setColors(Qt::yellow, Qt::red);
-    scene.setLayouter(scene.layouters().at(baseline));
-    scene.setSorter(scene.sorters().at(baseline % 3));
     DataSet data = randomDataSet(unsigned(baseline * 10 + interpolation), 14, 40);
-    scene.redraw(data);
-    // The selected layer is drawn lighter, by its brush.
-    layerItemsBottomUp(scene).at(7)->setSelected(true);
+    drawWithSelection(scene, data, baseline, interpolation, 7);
 
     const QImage expected = straightforwardRendering(scene, size, keepAspect);
     const QImage actual = exportImage ? scene.renderToImage(size.width(), size.height(), keepAspect)
@@ -293,13 +300,8 @@ void TestFastPainting::viewSameAsPlainView()
     QFETCH(double, zoom);
 
     GraphScene scene;
-    scene.setInterpolation(interpolation);
-    scene.setColors(Qt::yellow, Qt::red);
-    scene.setLayouter(scene.layouters().at(baseline));
-    scene.setSorter(scene.sorters().at(baseline % 3));
     DataSet data = randomDataSet(unsigned(baseline * 10 + interpolation + 5), 14, 40);
-    scene.redraw(data);
-    layerItemsBottomUp(scene).at(5)->setSelected(true);
+    drawWithSelection(scene, data, baseline, interpolation, 5);
 
     GraphView view(&scene);
     view.resize(640, 400);
