@@ -1,3 +1,4 @@
+#include "../plainstream.h"
 #include "strategies/minwigglegraphlayouter.h"
 #include "strategies/stackgraphlayouter.h"
 #include "strategies/streamgraphlayouter.h"
@@ -164,28 +165,7 @@ void TestBaselines::streamCarryMatchesSumOverLayersBelow()
     DataSet data;
     fillDataSet(data, records);
 
-    QVector<double> totals(count, 0.0);
-    for (const Layer *layer : qAsConst(data.drawOrder)) {
-        for (int t = 0; t < count; ++t)
-            totals[t] += layer->values.at(t);
-    }
-    QVector<double> slopes(count, 0.0);
-    for (int k = 0; k < data.drawOrder.size(); ++k) {
-        const Values &v = data.drawOrder.at(k)->values;
-        for (int t = 1; t < count; ++t) {
-            double below = 0.0;
-            for (int j = 0; j < k; ++j) {
-                const Values &under = data.drawOrder.at(j)->values;
-                below += double(under.at(t) - under.at(t - 1));
-            }
-            const double own = v.at(t) - v.at(t - 1);
-            slopes[t] -= (v.at(t) / totals.at(t)) * (own * 0.5 + below);
-        }
-    }
-    QVector<double> expected(count);
-    double running = 0.0;
-    for (int t = 0; t < count; ++t)
-        expected[t] = running += slopes.at(t);
+    const QVector<double> expected = plainStreamBaseline(data);
 
     QVector<double> baseline;
     layouter(QStringLiteral("Stream"))->computeBaseline(data, baseline);
