@@ -202,15 +202,17 @@ NearbyOutline::NearbyOutline(const QPainterPath &outline, const QRectF &region)
     // Counted first, then filled band by band into one array: thousands of layers make one
     // each per redraw, and a vector per band would cost more to allocate than to search.
     const std::vector<Piece> pieces = cutDown(outline, reach, region);
-    std::vector<std::pair<int, int>> spans;
-    spans.reserve(pieces.size());
+    std::vector<QRectF> bounds;
+    bounds.reserve(pieces.size());
+    const auto bandsOf = [&](const QRectF &b) {
+        return std::make_pair(
+                std::max(0, int(std::floor((b.top() - bandTop) / bandHeight))),
+                std::min(bandCount - 1, int(std::floor((b.bottom() - bandTop) / bandHeight))));
+    };
     bandStart.fill(0);
     for (const Piece &piece : pieces) {
-        const QRectF bounds = grown(boundsOf(piece.segment));
-        const int first = std::max(0, int(std::floor((bounds.top() - bandTop) / bandHeight)));
-        const int last = std::min(bandCount - 1,
-                                  int(std::floor((bounds.bottom() - bandTop) / bandHeight)));
-        spans.emplace_back(first, last);
+        bounds.push_back(grown(boundsOf(piece.segment)));
+        const auto [first, last] = bandsOf(bounds.back());
         for (int b = first; b <= last; ++b)
             ++bandStart[b + 1];
     }
@@ -218,9 +220,9 @@ NearbyOutline::NearbyOutline(const QPainterPath &outline, const QRectF &region)
     entries.resize(bandStart.back());
     std::array<int, bandCount> filled {};
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        const QRectF bounds = grown(boundsOf(pieces[k].segment));
-        for (int b = spans[k].first; b <= spans[k].second; ++b)
-            entries[bandStart[b] + filled[b]++] = {pieces[k], bounds};
+        const auto [first, last] = bandsOf(bounds[k]);
+        for (int b = first; b <= last; ++b)
+            entries[bandStart[b] + filled[b]++] = {pieces[k], bounds[k]};
     }
 }
 
