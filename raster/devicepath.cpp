@@ -1,0 +1,254 @@
+#include "raster/devicepath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Enough for a curve ten million sub-pixels long at a tenth of a sub-pixel; a longer curve is
+// only ever seen in part, zoomed in, where a coarser flattening cannot show.
+constexpr int maxPiecesPerCurve = 4096;
+
+bool samePoint(const QPainterPath::Element &a, const QPainterPath::Element &b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+DevicePoint curvePoint(const DevicePoint (&c)[4], int k, int n)
+{
+    if (k == n)
+        return c[3];
+    const double t = double(k) / n;
+    const double mt = 1.0 - t;
+    const double a = mt * mt * mt;
+    const double b = 3.0 * mt * mt * t;
+    const double d = 3.0 * mt * t * t;
+    const double e = t * t * t;
+    return {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x,
+            a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y};
+}
+
+void closeRun(std::vector<DevicePoint> &points, std::vector<PointRun> &runs, PointRun run,
+              bool endsSubpath)
+{
+    run.count = int(points.size()) - run.first;
+    run.endsSubpath = endsSubpath;
+    if (run.count >= 2)
+        runs.push_back(run);
+    else
+        points.resize(run.first);
+}
+
+} // namespace
+
+OutlineShape::OutlineShape(const QPainterPath &path)
+    : outline(path)
+{
+    const int n = path.elementCount();
+    for (int begin = 0; begin < n;) {
+        int end = begin + 1;
+        bool rising = true;
+        bool falling = true;
+        for (; end < n && !path.elementAt(end).isMoveTo(); ++end) {
+            const double step = path.elementAt(end).x - path.elementAt(end - 1).x;
+            rising = rising && step >= 0.0;
+            falling = falling && step <= 0.0;
+        }
+        const bool closed = samePoint(path.elementAt(begin), path.elementAt(end - 1));
+        parts.push_back({begin, end, rising ? 1 : falling ? -1 : 0, closed});
+        begin = end;
+    }
+    // A band of two edges, the second running back along the first's ends, closes each edge
+    // with the same line in opposite directions: together they add nothing.
+    for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+        Subpath &a = parts[k];
+        Subpath &b = parts[k + 1];
+        if (samePoint(path.elementAt(a.end - 1), path.elementAt(b.begin))
+            && samePoint(path.elementAt(a.begin), path.elementAt(b.end - 1))) {
+            a.closingCancelled = true;
+            b.closingCancelled = true;
+        }
+    }
+}
+
+OutlineFlattener::OutlineFlattener(const OutlineShape &shape, const QTransform &toDevice,
+                                   double toleranceX, double toleranceY)
+    : path(shape.path())
+    , toDevice(toDevice)
+    , xDirection(toDevice.m21() != 0.0 || toDevice.m11() == 0.0 ? 0
+                         : toDevice.m11() > 0                   ? 1
+                                                                : -1)
+    , toleranceX(toleranceX)
+    , toleranceY(toleranceY)
+{ }
+
+DevicePoint OutlineFlattener::map(int element) const
+{
+    const QPainterPath::Element e = path.elementAt(element);
+    return {toDevice.m11() * e.x + toDevice.m21() * e.y + toDevice.dx(),
+            toDevice.m12() * e.x + toDevice.m22() * e.y + toDevice.dy()};
+}
+
+int OutlineFlattener::pieceCount(const DevicePoint (&c)[4]) const
+{
+    // In units of the tolerance.
+    const double ax = (c[0].x - 2.0 * c[1].x + c[2].x) / toleranceX;
+    const double ay = (c[0].y - 2.0 * c[1].y + c[2].y) / toleranceY;
+    const double bx = (c[1].x - 2.0 * c[2].x + c[3].x) / toleranceX;
+    const double by = (c[1].y - 2.0 * c[2].y + c[3].y) / toleranceY;
+    const double bend = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
+    // A step h of the parameter strays at most h^2 / 8 times the largest second derivative,
+    // which is at most 6 times the larger of the two control differences.
+    const double n = std::ceil(std::sqrt(0.75 * bend));
+    if (!(n >= 1.0))
+        return 1;
+    return int(std::min(n, double(maxPiecesPerCurve)));
+}
+
+void OutlineFlattener::flatten(const OutlineShape::Subpath &subpath, double lo, double hi,
+                               std::vector<DevicePoint> &points, std::vector<PointRun> &runs) const
+{
+    if (subpath.end - subpath.begin < 2)
+        return;
+    if (subpath.direction * xDirection != 0)
+        flattenMonotone(subpath, lo, hi, points, runs);
+    else
+        flattenAll(subpath, lo, hi, points, runs);
+}
+
+// x never turns back, so the elements before the range are skipped by bisection, and so are
+// the pieces of a curve before it; the walk stops at the first point beyond it.
+void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, double lo, double hi,
+                                       std::vector<DevicePoint> &points,
+                                       std::vector<PointRun> &runs) const
+{
+    const int dir = subpath.direction * xDirection;
+    const auto key = [dir](const DevicePoint &p) { return dir * p.x; };
+    const double keyLo = dir > 0 ? lo : -hi;
+    const double keyHi = dir > 0 ? hi : -lo;
+
+    int first = subpath.begin;
+    for (int count = subpath.end - subpath.begin; count > 0;) {
+        const int half = count / 2;
+        if (key(map(first + half)) < keyLo) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    if (first == subpath.end)
+        return;
+
+    PointRun run;
+    run.first = int(points.size());
+    bool started = false;
+    DevicePoint previous {};
+    int i = first;
+    if (first == subpath.begin) {
+        const DevicePoint start = map(first);
+        if (key(start) > keyHi)
+            return;
+        points.push_back(start);
+        run.startsSubpath = true;
+        started = true;
+        i = first + 1;
+    } else {
+        // Back to the start of the element that holds the first point in range.
+        while (path.elementAt(i).type == QPainterPath::CurveToDataElement)
+            --i;
+        previous = map(i - 1);
+    }
+
+    bool beyond = false;
+    const auto add = [&](const DevicePoint &p) {
+        points.push_back(p);
+        beyond = key(p) > keyHi;
+    };
+    while (i < subpath.end && !beyond) {
+        if (path.elementAt(i).type != QPainterPath::CurveToElement || i + 2 >= subpath.end) {
+            const DevicePoint p = map(i);
+            if (started) {
+                add(p);
+            } else if (key(p) < keyLo) {
+                previous = p;
+            } else {
+                points.push_back(previous);
+                add(p);
+                started = true;
+            }
+            ++i;
+            continue;
+        }
+        const DevicePoint c[4] = {map(i - 1), map(i), map(i + 1), map(i + 2)};
+        i += 3;
+        const int n = pieceCount(c);
+        int k = 1;
+        if (!started) {
+            if (key(c[3]) < keyLo) {
+                previous = c[3];
+                continue;
+            }
+            for (int count = n - 1; count > 0;) {
+                const int half = count / 2;
+                if (key(curvePoint(c, k + half, n)) < keyLo) {
+                    k += half + 1;
+                    count -= half + 1;
+                } else {
+                    count = half;
+                }
+            }
+            points.push_back(k == 1 ? c[0] : curvePoint(c, k - 1, n));
+            started = true;
+        }
+        for (; k <= n && !beyond; ++k)
+            add(curvePoint(c, k, n));
+    }
+    if (started)
+        closeRun(points, runs, run, !beyond);
+}
+
+// Any outline: every element is walked, and those wholly beyond the range end a run.
+void OutlineFlattener::flattenAll(const OutlineShape::Subpath &subpath, double lo, double hi,
+                                  std::vector<DevicePoint> &points,
+                                  std::vector<PointRun> &runs) const
+{
+    PointRun run;
+    bool inRun = false;
+    for (int i = subpath.begin + 1; i < subpath.end;) {
+        const bool curve
+                = path.elementAt(i).type == QPainterPath::CurveToElement && i + 2 < subpath.end;
+        const int last = curve ? i + 2 : i;
+        double left = map(i - 1).x;
+        double right = left;
+        for (int j = i; j <= last; ++j) {
+            left = std::min(left, map(j).x);
+            right = std::max(right, map(j).x);
+        }
+        if (!(right >= lo && left <= hi)) {
+            if (inRun)
+                closeRun(points, runs, run, false);
+            inRun = false;
+            i = last + 1;
+            continue;
+        }
+        if (!inRun) {
+            run = PointRun();
+            run.first = int(points.size());
+            run.startsSubpath = i - 1 == subpath.begin;
+            points.push_back(map(i - 1));
+            inRun = true;
+        }
+        if (curve) {
+            const DevicePoint c[4] = {map(i - 1), map(i), map(i + 1), map(i + 2)};
+            const int n = pieceCount(c);
+            for (int k = 1; k <= n; ++k)
+                points.push_back(curvePoint(c, k, n));
+        } else {
+            points.push_back(map(i));
+        }
+        i = last + 1;
+    }
+    if (inRun)
+        closeRun(points, runs, run, true);
+}

@@ -1,0 +1,276 @@
+#include "raster/stackrasterizer.h"
+
+#include "raster/coveragecolumns.h"
+#include "raster/devicepath.h"
+#include "raster/stripcanvas.h"
+#include "raster/strokeoutline.h"
+
+#include <QImage>
+#include <QThread>
+#include <QTransform>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// The largest distance between a curve and its flattened pieces, in pixels.
+constexpr double flatness = 0.25;
+// Columns of sub-pixels whose hidden rows are tracked together.
+constexpr int groupWidth = 16;
+// What the buffers of one strip may take, which sets the strip width for tall images.
+constexpr std::size_t stripBudget = 8 * 1024 * 1024;
+
+constexpr int SubColumns = StackRasterizer::SubColumns;
+constexpr int SubRows = StackRasterizer::SubRows;
+
+struct Paint
+{
+    bool on = false;
+    float colour[4] = {};
+};
+
+Paint paintOf(const QColor &c, bool on)
+{
+    Paint p;
+    p.on = on;
+    const float alpha = float(c.alphaF());
+    p.colour[0] = float(c.redF()) * alpha;
+    p.colour[1] = float(c.greenF()) * alpha;
+    p.colour[2] = float(c.blueF()) * alpha;
+    p.colour[3] = alpha;
+    return p;
+}
+
+// A layer as the strips read it, prepared once for all of them.
+struct PreparedLayer
+{
+    std::optional<OutlineShape> shape;
+    Paint fill;
+    Paint pen;
+    double penWidth = 0.0;
+    // Device sub-pixel extent of outline and pen.
+    double left = 0.0, right = -1.0, top = 0.0, bottom = -1.0;
+};
+
+struct Workspace
+{
+    CoverageColumns coverage;
+    StripCanvas canvas;
+    StrokeOutline stroke;
+    std::vector<DevicePoint> points;
+    std::vector<PointRun> runs;
+    std::vector<DevicePoint> chords;
+    std::vector<int> groupTop;
+    std::vector<int> groupBottom;
+};
+
+// Kept by each thread between paints, so that its buffers are allocated once.
+Workspace &workspace()
+{
+    thread_local Workspace space;
+    return space;
+}
+
+double penReach(const QTransform &toSub, double width)
+{
+    StrokeOutline stroke;
+    stroke.setPen(toSub, width);
+    return stroke.reach();
+}
+
+PreparedLayer prepare(const StackLayer &layer, const QTransform &toSub, int rows)
+{
+    PreparedLayer p;
+    p.fill = paintOf(layer.brush.color(), layer.brush.style() != Qt::NoBrush);
+    p.pen = paintOf(layer.pen.color(), layer.pen.style() != Qt::NoPen);
+    p.penWidth = layer.pen.widthF();
+    if ((!p.fill.on && !p.pen.on) || layer.outline.isEmpty())
+        return p;
+    const QRectF bounds = toSub.mapRect(layer.outline.controlPointRect());
+    const double reach = (p.pen.on ? penReach(toSub, p.penWidth) : 0.0) + 1.0;
+    p.left = bounds.left() - reach;
+    p.right = bounds.right() + reach;
+    p.top = bounds.top() - reach;
+    p.bottom = bounds.bottom() + reach;
+    if (p.bottom < 0.0 || p.top > rows)
+        return p;
+    p.shape.emplace(layer.outline);
+    return p;
+}
+
+// The rows a piece and what is drawn around it can reach, marked in every group of columns
+// it can reach.
+void markPiece(Workspace &ws, int stripLeft, int rows, const DevicePoint &a, const DevicePoint &b,
+               double reach)
+{
+    const int groups = ws.canvas.groupCount();
+    const double left = std::min(a.x, b.x) - reach - stripLeft;
+    const double right = std::max(a.x, b.x) + reach - stripLeft;
+    if (right < 0.0 || left >= double(groups * groupWidth))
+        return;
+    const int g0 = std::max(0, int(std::floor(left / groupWidth)));
+    const int g1 = std::min(groups - 1, int(std::floor(right / groupWidth)));
+    const int r0 = int(std::clamp(std::min(a.y, b.y) - reach, 0.0, double(rows)));
+    const int r1 = int(std::clamp(std::max(a.y, b.y) + reach, 0.0, double(rows))) + 1;
+    for (int g = g0; g <= g1; ++g) {
+        ws.groupTop[g] = std::min(ws.groupTop[g], r0);
+        ws.groupBottom[g] = std::max(ws.groupBottom[g], r1);
+    }
+}
+
+void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toSub, int stripLeft,
+                int stripWidth, int rows)
+{
+    const double reach = (layer.pen.on ? ws.stroke.reach() : 0.0) + 1.0;
+    const double lo = stripLeft - reach;
+    const double hi = stripLeft + stripWidth + reach;
+    if (!layer.shape || layer.right < lo || layer.left > hi)
+        return;
+
+    const OutlineFlattener flattener(*layer.shape, toSub, flatness * SubColumns,
+                                     flatness * SubRows);
+    ws.points.clear();
+    ws.runs.clear();
+    ws.chords.clear();
+    for (const OutlineShape::Subpath &subpath : layer.shape->subpaths()) {
+        flattener.flatten(subpath, lo, hi, ws.points, ws.runs);
+        if (!subpath.closingCancelled) {
+            const DevicePoint from = flattener.map(subpath.end - 1);
+            const DevicePoint to = flattener.map(subpath.begin);
+            if (std::max(from.x, to.x) >= lo && std::min(from.x, to.x) <= hi) {
+                ws.chords.push_back(from);
+                ws.chords.push_back(to);
+            }
+        }
+    }
+    if (ws.runs.empty() && ws.chords.empty())
+        return;
+
+    std::fill(ws.groupTop.begin(), ws.groupTop.end(), INT_MAX);
+    std::fill(ws.groupBottom.begin(), ws.groupBottom.end(), INT_MIN);
+    for (const PointRun &run : ws.runs) {
+        for (int k = run.first; k + 1 < run.first + run.count; ++k)
+            markPiece(ws, stripLeft, rows, ws.points[k], ws.points[k + 1], reach);
+    }
+    for (std::size_t k = 0; k < ws.chords.size(); k += 2)
+        markPiece(ws, stripLeft, rows, ws.chords[k], ws.chords[k + 1], reach);
+    int firstGroup = -1;
+    int lastGroup = -1;
+    for (int g = 0; g < ws.canvas.groupCount(); ++g) {
+        if (ws.groupTop[g] <= ws.groupBottom[g]
+            && ws.canvas.open(g, ws.groupTop[g], ws.groupBottom[g])) {
+            if (firstGroup < 0)
+                firstGroup = g;
+            lastGroup = g;
+        }
+    }
+    if (firstGroup < 0)
+        return;
+    ws.coverage.setActiveColumns(stripLeft + firstGroup * groupWidth,
+                                 stripLeft + (lastGroup + 1) * groupWidth - 1);
+
+    // The pen is painted over the fill, so under it here, where the front comes first.
+    if (layer.pen.on) {
+        for (const PointRun &run : ws.runs)
+            ws.stroke.addRun(ws.points.data(), run, ws.coverage);
+        ws.canvas.paintUnder(ws.coverage, layer.pen.colour);
+    }
+    if (layer.fill.on) {
+        for (const PointRun &run : ws.runs) {
+            for (int k = run.first; k + 1 < run.first + run.count; ++k) {
+                const DevicePoint &a = ws.points[k];
+                const DevicePoint &b = ws.points[k + 1];
+                ws.coverage.addLine(a.x, a.y, b.x, b.y);
+            }
+        }
+        for (std::size_t k = 0; k < ws.chords.size(); k += 2) {
+            const DevicePoint &a = ws.chords[k];
+            const DevicePoint &b = ws.chords[k + 1];
+            ws.coverage.addLine(a.x, a.y, b.x, b.y);
+        }
+        ws.canvas.paintUnder(ws.coverage, layer.fill.colour);
+    }
+}
+
+int chosenStripWidth(int width, int rows)
+{
+    const std::size_t perColumn
+            = std::size_t(rows + 2) * SubColumns * (sizeof(float) * 4 + sizeof(float));
+    int strip = int(std::clamp<std::size_t>(stripBudget / perColumn, 8, 128));
+    // Several strips a core, so that one slow strip does not leave a core idle.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    strip = std::min(strip, std::max(8, (width + 4 * cores - 1) / (4 * cores)));
+    return strip;
+}
+
+} // namespace
+
+bool StackRasterizer::supports(const StackLayer &layer)
+{
+    const QBrush &brush = layer.brush;
+    const QPen &pen = layer.pen;
+    const bool brushOk = brush.style() == Qt::NoBrush || brush.style() == Qt::SolidPattern;
+    const bool penOk = pen.style() == Qt::NoPen
+            || (pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern
+                && !pen.isCosmetic() && pen.widthF() > 0.0 && pen.capStyle() == Qt::SquareCap
+                && pen.joinStyle() == Qt::BevelJoin);
+    return brushOk && penOk;
+}
+
+bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
+                            const QTransform &toDevice, int stripWidth)
+{
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied
+        && format != QImage::Format_RGB32)
+        return false;
+    if (toDevice.type() == QTransform::TxProject || !toDevice.isInvertible())
+        return false;
+    for (const StackLayer &layer : layers) {
+        if (!supports(layer))
+            return false;
+    }
+    if (image.isNull() || layers.isEmpty())
+        return true;
+
+    const int rows = image.height() * SubRows;
+    const QTransform toSub = toDevice * QTransform::fromScale(SubColumns, SubRows);
+    std::vector<PreparedLayer> prepared(std::size_t(layers.size()));
+    std::vector<int> indices(prepared.size());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = int(i);
+    QtConcurrent::blockingMap(
+            indices, [&](int i) { prepared[std::size_t(i)] = prepare(layers.at(i), toSub, rows); });
+
+    if (stripWidth <= 0)
+        stripWidth = chosenStripWidth(image.width(), rows);
+    // Taken here, once: asking the image for its pixels may copy them.
+    uchar *bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const bool premultiplied = image.format() != QImage::Format_ARGB32;
+    std::vector<int> lefts;
+    for (int left = 0; left < image.width(); left += stripWidth)
+        lefts.push_back(left);
+    QtConcurrent::blockingMap(lefts, [&](int left) {
+        Workspace &ws = workspace();
+        const int width = std::min(stripWidth, image.width() - left);
+        const int subLeft = left * SubColumns;
+        const int subWidth = width * SubColumns;
+        ws.coverage.reset(subLeft, subWidth, rows);
+        ws.canvas.reset(subLeft, subWidth, rows, groupWidth);
+        ws.groupTop.resize(std::size_t(ws.canvas.groupCount()));
+        ws.groupBottom.resize(std::size_t(ws.canvas.groupCount()));
+        for (auto layer = prepared.crbegin(); layer != prepared.crend(); ++layer) {
+            if (layer->pen.on)
+                ws.stroke.setPen(toSub, layer->penWidth);
+            ws.coverage.setActiveColumns(subLeft, subLeft + subWidth - 1);
+            paintLayer(ws, *layer, toSub, subLeft, subWidth, rows);
+        }
+        ws.canvas.resolve(bits, bytesPerLine, premultiplied, left, SubColumns, SubRows);
+    });
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QBrush>
+#include <QPainterPath>
+#include <QPen>
+#include <QVector>
+
+class QImage;
+class QTransform;
+
+// One layer of a stack: a filled outline, in the units of the transform it is drawn through,
+// with a pen around it.
+struct StackLayer
+{
+    QPainterPath outline;
+    QBrush brush;
+    QPen pen;
+};
+
+// Paints a stack of layers into an image, with the exact area each covers: every layer is
+// composited at four sub-pixels per pixel and the image gets their average, so that layers
+// meeting along an edge leave no trace of what lies behind them there, and a layer thinner
+// than its pen does not darken the pixel twice. Work is split into vertical strips, one per
+// core at a time; a strip paints the layers front to back and skips what is already hidden.
+//
+// Fills must be solid colours; pens solid lines with square caps and bevel joins, their width
+// in the outline's units (not cosmetic).
+class StackRasterizer
+{
+public:
+    // Sub-pixels per pixel across and down.
+    static constexpr int SubColumns = 1;
+    static constexpr int SubRows = 4;
+
+    static bool supports(const StackLayer &layer);
+
+    // Paints the layers, bottom first, over what the image holds (ARGB32, premultiplied or
+    // not, or RGB32), through an affine transform. False, with nothing painted, when the image,
+    // the transform or a layer is not one this paints. stripWidth in pixels; 0 chooses.
+    static bool paint(QImage &image, const QVector<StackLayer> &layers, const QTransform &toDevice,
+                      int stripWidth = 0);
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <utility>
+#include <vector>
+
+class CoverageColumns;
+
+// The colours of a strip of sub-pixels, painted front to back: each layer goes under what is
+// there already. A sub-pixel that has become opaque takes nothing more, and the rows where
+// every sub-pixel of a group of columns has are known, so that a layer hidden there is
+// skipped before any of its coverage is computed.
+class StripCanvas
+{
+public:
+    // left and width in device sub-pixel columns; groups of groupWidth columns.
+    void reset(int left, int width, int rows, int groupWidth);
+
+    int groupCount() const { return groups; }
+    int groupWidth() const { return columnsPerGroup; }
+    // Whether some sub-pixel of the group between the two rows (inclusive) can still change.
+    bool open(int group, int firstRow, int lastRow);
+    // Puts a colour (premultiplied, 0 to 1) under the strip where the coverage covers it,
+    // clearing the coverage it reads.
+    void paintUnder(CoverageColumns &coverage, const float (&colour)[4]);
+    // Averages each block of subColumns x subRows into the pixels of a 32-bit image, over what
+    // they hold, and leaves the canvas empty. pixelLeft: the image column of the strip's first.
+    void resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplied, int pixelLeft,
+                 int subColumns, int subRows);
+
+private:
+    struct SubPixel
+    {
+        float r, g, b, a;
+    };
+
+    int nextOpenRow(int group, int row);
+    void closeCell(int group, int row);
+
+    int stripLeft = 0;
+    int stripWidth = 0;
+    int rowCount = 0;
+    int columnsPerGroup = 1;
+    int groups = 0;
+    // Kept all zero between strips: what is read is cleared.
+    std::vector<SubPixel> pixels;
+    // Per column the first and last row painted on.
+    std::vector<std::pair<int, int>> painted;
+    // Per group and row, the sub-pixels still open; and for each row the first row at or
+    // after it that is still open somewhere in the group (a disjoint-set forest).
+    std::vector<int> openCells;
+    std::vector<int> nextOpen;
+};

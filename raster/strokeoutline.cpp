@@ -1,0 +1,138 @@
+#include "raster/strokeoutline.h"
+
+#include "raster/coveragecolumns.h"
+
+#include <QTransform>
+
+#include <cmath>
+
+namespace {
+
+// Below this sine of the angle between two pieces, a join is a flattened curve's.
+constexpr double gentleTurn = 0.1;
+
+void line(CoverageColumns &coverage, const DevicePoint &a, const DevicePoint &b)
+{
+    coverage.addLine(a.x, a.y, b.x, b.y);
+}
+
+DevicePoint plus(const DevicePoint &p, const DevicePoint &v)
+{
+    return {p.x + v.x, p.y + v.y};
+}
+
+DevicePoint minus(const DevicePoint &p, const DevicePoint &v)
+{
+    return {p.x - v.x, p.y - v.y};
+}
+
+} // namespace
+
+void StrokeOutline::setPen(const QTransform &toDevice, double width)
+{
+    m11 = toDevice.m11();
+    m12 = toDevice.m12();
+    m21 = toDevice.m21();
+    m22 = toDevice.m22();
+    const double determinant = m11 * m22 - m21 * m12;
+    i11 = m22 / determinant;
+    i21 = -m21 / determinant;
+    i12 = -m12 / determinant;
+    i22 = m11 / determinant;
+    halfWidth = width * 0.5;
+    // Every point of the outline lies within the half width across plus the half width along
+    // (a cap's corner) of the path, each stretched by at most the transform's norm.
+    reachDistance = halfWidth * M_SQRT2 * std::sqrt(m11 * m11 + m12 * m12 + m21 * m21 + m22 * m22);
+}
+
+void StrokeOutline::addRun(const DevicePoint *points, const PointRun &run,
+                           CoverageColumns &coverage)
+{
+    pieces.clear();
+    for (int k = run.first; k + 1 < run.first + run.count; ++k) {
+        const DevicePoint &a = points[k];
+        const DevicePoint &b = points[k + 1];
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        // Back in the path's units, where the pen is round.
+        const double sx = i11 * dx + i21 * dy;
+        const double sy = i12 * dx + i22 * dy;
+        const double length = std::sqrt(sx * sx + sy * sy);
+        if (!(length > 0.0) || !std::isfinite(length))
+            continue;
+        Piece p {};
+        p.a = a;
+        p.b = b;
+        p.ux = sx / length;
+        p.uy = sy / length;
+        p.across = across(p.ux, p.uy);
+        p.along = {(m11 * p.ux + m21 * p.uy) * halfWidth, (m12 * p.ux + m22 * p.uy) * halfWidth};
+        pieces.push_back(p);
+    }
+    if (pieces.empty())
+        return;
+
+    // Where a flattened curve bends a little, both sides pass at the half width along the
+    // bisecting normal, as the pen's sides follow a curve; elsewhere each piece keeps its own
+    // and the join is drawn.
+    pieces.front().startAcross = pieces.front().across;
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        Piece &in = pieces[k - 1];
+        Piece &out = pieces[k];
+        const double cross = in.ux * out.uy - in.uy * out.ux;
+        const double dot = in.ux * out.ux + in.uy * out.uy;
+        out.smoothStart = dot > 0.0 && std::abs(cross) <= gentleTurn;
+        if (out.smoothStart) {
+            const double bx = in.ux + out.ux;
+            const double by = in.uy + out.uy;
+            const double length = std::sqrt(bx * bx + by * by);
+            out.startAcross = across(bx / length, by / length);
+            in.endAcross = out.startAcross;
+        } else {
+            out.startAcross = out.across;
+            in.endAcross = in.across;
+        }
+    }
+    pieces.back().endAcross = pieces.back().across;
+
+    Piece &first = pieces.front();
+    if (run.startsSubpath) {
+        first.a = minus(first.a, first.along);
+        line(coverage, minus(first.a, first.across), plus(first.a, first.across));
+    }
+    Piece &last = pieces.back();
+    if (run.endsSubpath) {
+        last.b = plus(last.b, last.along);
+        line(coverage, plus(last.b, last.across), minus(last.b, last.across));
+    }
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const Piece &p = pieces[k];
+        line(coverage, plus(p.a, p.startAcross), plus(p.b, p.endAcross));
+        line(coverage, minus(p.b, p.endAcross), minus(p.a, p.startAcross));
+        if (k > 0 && !p.smoothStart)
+            addJoin(pieces[k - 1], p, coverage);
+    }
+}
+
+DevicePoint StrokeOutline::across(double ux, double uy) const
+{
+    return {(m11 * -uy + m21 * ux) * halfWidth, (m12 * -uy + m22 * ux) * halfWidth};
+}
+
+// The side the pieces turn away from gets the bevel; the inner side is led through the
+// vertex, so that the overlap of the two pieces winds the same way as the rest.
+void StrokeOutline::addJoin(const Piece &in, const Piece &out, CoverageColumns &coverage) const
+{
+    const DevicePoint &v = out.a;
+    // In the path's units the left side is the one the unit normal points to.
+    const bool leftInner = in.ux * out.uy - in.uy * out.ux > 0.0;
+    if (leftInner) {
+        line(coverage, plus(v, in.across), v);
+        line(coverage, v, plus(v, out.across));
+        line(coverage, minus(v, out.across), minus(v, in.across));
+    } else {
+        line(coverage, plus(v, in.across), plus(v, out.across));
+        line(coverage, minus(v, out.across), v);
+        line(coverage, v, minus(v, in.across));
+    }
+}

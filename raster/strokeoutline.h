@@ -1,0 +1,51 @@
+#pragma once
+
+#include "raster/devicepath.h"
+
+#include <vector>
+
+class CoverageColumns;
+class QTransform;
+
+// The outline of a pen of a width given in the path's own units, drawn through a transform:
+// offset in the path's units and then mapped, so that under unequal scales its section is
+// an ellipse's, as Qt's non-cosmetic pens are. Square caps, bevel joins. Each run becomes one
+// polygon, its left side forwards and its right side back, that winds the same way
+// everywhere: where its parts overlap the winding only grows, and the coverage is clamped.
+class StrokeOutline
+{
+public:
+    void setPen(const QTransform &toDevice, double width);
+    // How far, in device sub-pixels, the outline can reach from the path.
+    double reach() const { return reachDistance; }
+    // The polygon of a run of points, added to the coverage.
+    void addRun(const DevicePoint *points, const PointRun &run, CoverageColumns &coverage);
+
+private:
+    struct Piece
+    {
+        DevicePoint a;
+        DevicePoint b;
+        // The unit direction in the path's units.
+        double ux;
+        double uy;
+        // The half pen across the piece and along it, in device sub-pixels, and where each
+        // side starts and ends.
+        DevicePoint across;
+        DevicePoint along;
+        DevicePoint startAcross;
+        DevicePoint endAcross;
+        // Whether the piece continues the one before it as a curve does, without a join.
+        bool smoothStart;
+    };
+
+    // The half pen across a unit direction of the path's units.
+    DevicePoint across(double ux, double uy) const;
+    void addJoin(const Piece &in, const Piece &out, CoverageColumns &coverage) const;
+
+    double m11 = 1.0, m12 = 0.0, m21 = 0.0, m22 = 1.0;
+    double i11 = 1.0, i12 = 0.0, i21 = 0.0, i22 = 1.0;
+    double halfWidth = 0.0;
+    double reachDistance = 0.0;
+    std::vector<Piece> pieces;
+};
