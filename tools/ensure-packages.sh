@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing. Sourced by run.sh and test.sh.
 # poppler-utils brings pdfinfo, with which the tests read exported PDF documents back.
-corvella_packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5svg5-dev fonts-dejavu-core
-    poppler-utils)
+# libisal-dev (ISA-L) compresses the exported PNG files; pkgconf finds it for CMake.
+corvella_packages=(cmake g++ make pkgconf qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libisal-dev
+    fonts-dejavu-core poppler-utils)
 # Only for the fuzz targets (fuzz/run.sh): clang and its fuzzer and sanitizer runtimes.
 corvella_fuzz_packages=(clang-14 libclang-rt-14-dev)
 

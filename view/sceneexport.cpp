@@ -1,5 +1,6 @@
 #include "view/sceneexport.h"
 
+#include "raster/pngencoding.h"
 #include "view/graphscene.h"
 
 #include <QBuffer>
@@ -63,6 +64,9 @@ QString writeBitmap(GraphScene &scene, QIODevice &device, const QString &suffix,
         painter.fillRect(image.rect(), settings.background);
     }
 
+    // PNG through the project's own encoder, many times faster than Qt's at about the same size.
+    if (suffix.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+        return writePng(image, device);
     QImageWriter writer(&device, suffix.toLatin1());
     return writer.write(image) ? QString() : writer.errorString();
 }

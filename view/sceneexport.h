@@ -16,6 +16,6 @@ struct ExportSettings
 };
 
 // Writes the scene's drawing to fileName in the format its suffix names: SVG and PDF as vector
-// graphics, anything else through Qt's image writers. The file is replaced only once it is
-// complete. Returns why it could not be written, or an empty string.
+// graphics, PNG through writePng, anything else through Qt's image writers. The file is replaced
+// only once it is complete. Returns why it could not be written, or an empty string.
 QString exportScene(GraphScene &scene, const QString &fileName, const ExportSettings &settings);
