@@ -2,15 +2,18 @@
 
 #include "model/dataset.h"
 #include "model/fileloader.h"
+#include "raster/pngencoding.h"
 #include "strategies/graphlayouter.h"
 #include "strategies/graphsorter.h"
 #include "view/graphscene.h"
 #include "view/graphview.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTextStream>
 
 #include <sys/resource.h>
@@ -45,6 +48,23 @@ double peakMemoryMb()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+// The PNG file of image as Qt's writer makes it, as the export did before writePng.
+QByteArray pngByQt(const QImage &image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return buffer.data();
+}
+
+QByteArray pngByWritePng(const QImage &image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writePng(image, buffer);
+    return buffer.data();
 }
 
 // The options of the main window's first drawing, with the order and baseline made for streams.
@@ -95,10 +115,15 @@ bool measureStages(const QString &fileName, const QStringList &stages, int runs,
         report(BenchStage::redrawLabelled, medianMs(runs, redraw));
     }
     if (stages.contains(BenchStage::render)) {
-        report(BenchStage::render, medianMs(runs, [&] {
-                   const QImage image = scene.renderToImage(1920, 1080, false);
-                   Q_UNUSED(image)
-               }));
+        QImage image;
+        report(BenchStage::render,
+               medianMs(runs, [&] { image = scene.renderToImage(1920, 1080, false); }));
+        // The last rendering encoded as the export encodes it, and as Qt's writer would.
+        QByteArray file;
+        report(BenchStage::pngByQt, medianMs(runs, [&] { file = pngByQt(image); }));
+        report(BenchStage::pngByQtSize, file.size() / 1024.0);
+        report(BenchStage::png, medianMs(runs, [&] { file = pngByWritePng(image); }));
+        report(BenchStage::pngSize, file.size() / 1024.0);
     }
     if (stages.contains(BenchStage::paint)) {
         GraphView view(&scene);
