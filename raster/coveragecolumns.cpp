@@ -14,7 +14,8 @@ void CoverageColumns::reset(int left, int width, int rows)
     // Kept all zero between strips, since every cell written is cleared when it is read.
     if (cells.size() < stride * std::size_t(width))
         cells.resize(stride * std::size_t(width), 0.0f);
-    touched.assign(std::size_t(width), TouchedRows());
+    top.assign(std::size_t(width), INT_MAX);
+    bottom.assign(std::size_t(width), INT_MIN);
     activeFirst = left;
     activeLast = left + width - 1;
 }
@@ -25,58 +26,13 @@ void CoverageColumns::setActiveColumns(int first, int last)
     activeLast = std::min(last, stripLeft + stripWidth - 1);
 }
 
-namespace {
-
-// Spans closer than this are read as one: the rows between cost less than a span more.
-constexpr int mergeGap = 4;
-
-} // namespace
-
-void CoverageColumns::touch(int c, int first, int last)
+bool CoverageColumns::takeRows(int column, int &first, int &last)
 {
-    TouchedRows &t = touched[std::size_t(c)];
-    for (int i = 0; i < t.count; ++i) {
-        RowSpan &s = t.spans[i];
-        if (first <= s.last + mergeGap && last + mergeGap >= s.first) {
-            s.first = std::min(s.first, first);
-            s.last = std::max(s.last, last);
-            return;
-        }
-    }
-    if (t.count < MaxSpans) {
-        t.spans[t.count++] = {first, last};
-        return;
-    }
-    // Full: into the span nearest to it.
-    int nearest = 0;
-    int distance = INT_MAX;
-    for (int i = 0; i < t.count; ++i) {
-        const RowSpan &s = t.spans[i];
-        const int d = std::max(s.first - last, first - s.last);
-        if (d < distance) {
-            distance = d;
-            nearest = i;
-        }
-    }
-    RowSpan &s = t.spans[nearest];
-    s.first = std::min(s.first, first);
-    s.last = std::max(s.last, last);
-}
-
-int CoverageColumns::takeSpans(int column, RowSpan (&spans)[MaxSpans])
-{
-    TouchedRows &t = touched[std::size_t(column)];
-    std::sort(t.spans, t.spans + t.count,
-              [](const RowSpan &a, const RowSpan &b) { return a.first < b.first; });
-    int n = 0;
-    for (int i = 0; i < t.count; ++i) {
-        if (n > 0 && t.spans[i].first <= spans[n - 1].last + 1)
-            spans[n - 1].last = std::max(spans[n - 1].last, t.spans[i].last);
-        else
-            spans[n++] = t.spans[i];
-    }
-    t.count = 0;
-    return n;
+    first = top[std::size_t(column)];
+    last = bottom[std::size_t(column)];
+    top[std::size_t(column)] = INT_MAX;
+    bottom[std::size_t(column)] = INT_MIN;
+    return first <= last;
 }
 
 void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
@@ -125,57 +81,66 @@ void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
     }
 }
 
+// Column by column: each row the line crosses in a column gets the area of the cell below it,
+// and the row after that the rest of the line's width there, which the running sum carries
+// further down. The height at a column's edge is always computed from the line's ends, so it
+// is the same whichever strip asks.
 void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, float sign)
 {
     if (!(xb > xa))
         return;
-    const double leftColumn = std::floor(xa);
-    const double rightColumn = std::ceil(xb) - 1.0;
-    if (leftColumn == rightColumn) {
-        if (leftColumn >= activeFirst && leftColumn <= activeLast)
-            addCell(int(leftColumn) - stripLeft, xa, ya, xb, yb, sign);
+    const double dy = yb - ya;
+    const double slope = dy / (xb - xa);
+    // The width of the line in a row it crosses from top to bottom.
+    const double widthPerRow = dy != 0.0 ? (xb - xa) / std::abs(dy) : 0.0;
+    const float half = sign * float(widthPerRow * 0.5);
+    // Both are clamped to the active columns first, which are never negative, so truncation
+    // rounds down (no call to floor or ceil, which this loop cannot afford).
+    const double from = std::max(xa, double(activeFirst));
+    const double to = std::min(xb, double(activeLast) + 1.0);
+    if (!(to > from))
         return;
-    }
-    const int first = int(std::max(leftColumn, double(activeFirst)));
-    const int last = int(std::min(rightColumn, double(activeLast)));
-    const double slope = (yb - ya) / (xb - xa);
-    const double bottomEdge = double(rowCount);
+    const int first = int(from);
+    int last = int(to);
+    if (double(last) == to)
+        --last;
+    double xl = from;
+    double yl = from == xa ? ya : ya + (from - xa) * slope;
     for (int c = first; c <= last; ++c) {
-        const double xl = std::max(xa, double(c));
-        const double xr = std::min(xb, double(c) + 1.0);
-        if (!(xr > xl))
-            continue;
-        const double yl = xl == xa ? ya : ya + (xl - xa) * slope;
-        const double yr = xr == xb ? yb : ya + (xr - xa) * slope;
-        addCell(c - stripLeft, xl, std::clamp(yl, 0.0, bottomEdge), xr,
-                std::clamp(yr, 0.0, bottomEdge), sign);
-    }
-}
+        const double right = double(c) + 1.0;
+        const bool ends = xb <= right;
+        const double xr = ends ? xb : right;
+        const double yr = ends ? yb : ya + (right - xa) * slope;
+        const double width = xr - xl;
+        const double lo = std::min(yl, yr);
+        const double hi = std::max(yl, yr);
+        xl = xr;
+        yl = yr;
 
-// The piece of a line inside one column: each row it crosses gets the area below it, and the
-// row after that the rest of the piece's width, which the running sum carries further down.
-void CoverageColumns::addCell(int c, double xl, double yl, double xr, double yr, float sign)
-{
-    float *d = column(c);
-    const double width = xr - xl;
-    const double ya = std::min(yl, yr);
-    const double yb = std::max(yl, yr);
-    const int ra = int(ya);
-    const int rb = int(yb);
-    touch(c, ra, rb + 1);
-    if (ra == rb) {
-        const double above = width * ((ya + yb) * 0.5 - ra);
-        d[ra] += sign * float(width - above);
-        d[ra + 1] += sign * float(above);
-        return;
-    }
-    const double perRow = width / (yb - ya);
-    for (int r = ra; r <= rb; ++r) {
-        const double lo = std::max(ya, double(r));
-        const double hi = std::min(yb, double(r) + 1.0);
-        const double w = perRow * (hi - lo);
-        const double above = w * ((lo + hi) * 0.5 - r);
-        d[r] += sign * float(w - above);
-        d[r + 1] += sign * float(above);
+        const std::size_t k = std::size_t(c - stripLeft);
+        float *d = cells.data() + k * stride;
+        const int ra = int(lo);
+        const int rb = int(hi);
+        top[k] = std::min(top[k], ra);
+        bottom[k] = std::max(bottom[k], rb + 1);
+        if (ra == rb) {
+            const double above = width * ((lo + hi) * 0.5 - ra);
+            d[ra] += sign * float(width - above);
+            d[ra + 1] += sign * float(above);
+            continue;
+        }
+        // The first and last rows are crossed in part, those between from top to bottom.
+        const double firstWidth = widthPerRow * (ra + 1 - lo);
+        const double firstAbove = firstWidth * ((lo - ra) + 1.0) * 0.5;
+        d[ra] += sign * float(firstWidth - firstAbove);
+        d[ra + 1] += sign * float(firstAbove);
+        for (int r = ra + 1; r < rb; ++r) {
+            d[r] += half;
+            d[r + 1] += half;
+        }
+        const double lastWidth = widthPerRow * (hi - rb);
+        const double lastAbove = lastWidth * (hi - rb) * 0.5;
+        d[rb] += sign * float(lastWidth - lastAbove);
+        d[rb + 1] += sign * float(lastAbove);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // Exact area coverage of a set of lines, accumulated column by column over a strip of
@@ -9,46 +10,28 @@
 // weighted by area. Rows beyond the top or bottom of the canvas are folded onto its edge.
 //
 // The work of a line is proportional to the cells it crosses, and reading a column back only
-// visits the rows the lines touched (between them the sum stays what it was), so thin or
-// short shapes cost little however tall the canvas is. A cell's sum depends only on the lines that
-// reach its column, in the order they were added, so a strip gives every cell the value any other
-// strip layout gives it.
+// visits the rows from the first to the last one lines touched, so thin or short shapes cost
+// little however tall the canvas is. A cell's sum depends only on the lines that reach its
+// column, in the order they were added, so a strip gives every cell the value any other strip
+// layout gives it.
 class CoverageColumns
 {
 public:
-    // Rows first to last, inclusive.
-    struct RowSpan
-    {
-        int first;
-        int last;
-    };
-    static constexpr int MaxSpans = 4;
-
     void reset(int left, int width, int rows);
 
     // Only the columns from first to last (device sub-pixel columns, inclusive) are written.
     void setActiveColumns(int first, int last);
     void addLine(double x0, double y0, double x1, double y1);
 
-    int left() const { return stripLeft; }
     int width() const { return stripWidth; }
-    int rows() const { return rowCount; }
-    // The rows of a column (relative to the strip) that lines touched, in order and apart, and
-    // forgets them; the reader clears the cells of those rows as it reads them.
-    int takeSpans(int column, RowSpan (&spans)[MaxSpans]);
+    // The rows of a column (relative to the strip) that lines touched, and forgets them; the
+    // reader clears the cells of those rows as it reads them. False when none were.
+    bool takeRows(int column, int &first, int &last);
     // The accumulated differences of a column.
     float *column(int column) { return cells.data() + std::size_t(column) * stride; }
 
 private:
     void addClamped(double xa, double ya, double xb, double yb, float sign);
-    void addCell(int c, double xl, double yl, double xr, double yr, float sign);
-    void touch(int c, int first, int last);
-
-    struct TouchedRows
-    {
-        int count = 0;
-        RowSpan spans[MaxSpans];
-    };
 
     int stripLeft = 0;
     int stripWidth = 0;
@@ -57,5 +40,6 @@ private:
     int activeFirst = 0;
     int activeLast = -1;
     std::vector<float> cells;
-    std::vector<TouchedRows> touched;
+    std::vector<int> top;
+    std::vector<int> bottom;
 };

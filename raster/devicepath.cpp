@@ -9,9 +9,14 @@ namespace {
 // only ever seen in part, zoomed in, where a coarser flattening cannot show.
 constexpr int maxPiecesPerCurve = 4096;
 
+// Equal up to rounding: a band's second edge starts where its first ends, but that corner may
+// come out of two sums that round apart by a few units in the last place.
 bool samePoint(const QPainterPath::Element &a, const QPainterPath::Element &b)
 {
-    return a.x == b.x && a.y == b.y;
+    const auto close = [](double u, double v) {
+        return std::abs(u - v) <= 1e-9 * (1.0 + std::max(std::abs(u), std::abs(v)));
+    };
+    return close(a.x, b.x) && close(a.y, b.y);
 }
 
 DevicePoint curvePoint(const DevicePoint (&c)[4], int k, int n)
@@ -89,6 +94,26 @@ DevicePoint OutlineFlattener::map(int element) const
             toDevice.m12() * e.x + toDevice.m22() * e.y + toDevice.dy()};
 }
 
+// Whether both control points lie within the tolerance of the chord, between its ends: the
+// curve, inside their hull, is then as close to its chord, however unevenly it runs along it.
+bool OutlineFlattener::nearlyStraight(const DevicePoint (&c)[4]) const
+{
+    const double chordX = (c[3].x - c[0].x) / toleranceX;
+    const double chordY = (c[3].y - c[0].y) / toleranceY;
+    const double squaredLength = chordX * chordX + chordY * chordY;
+    if (!(squaredLength > 0.0))
+        return false;
+    for (int i = 1; i <= 2; ++i) {
+        const double px = (c[i].x - c[0].x) / toleranceX;
+        const double py = (c[i].y - c[0].y) / toleranceY;
+        const double along = px * chordX + py * chordY;
+        const double across = px * chordY - py * chordX;
+        if (along < 0.0 || along > squaredLength || across * across > squaredLength)
+            return false;
+    }
+    return true;
+}
+
 int OutlineFlattener::pieceCount(const DevicePoint (&c)[4]) const
 {
     // In units of the tolerance.
@@ -100,7 +125,7 @@ int OutlineFlattener::pieceCount(const DevicePoint (&c)[4]) const
     // A step h of the parameter strays at most h^2 / 8 times the largest second derivative,
     // which is at most 6 times the larger of the two control differences.
     const double n = std::ceil(std::sqrt(0.75 * bend));
-    if (!(n >= 1.0))
+    if (!(n > 1.0) || nearlyStraight(c))
         return 1;
     return int(std::min(n, double(maxPiecesPerCurve)));
 }

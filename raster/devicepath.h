@@ -71,6 +71,7 @@ private:
                          std::vector<DevicePoint> &points, std::vector<PointRun> &runs) const;
     void flattenAll(const OutlineShape::Subpath &subpath, double lo, double hi,
                     std::vector<DevicePoint> &points, std::vector<PointRun> &runs) const;
+    bool nearlyStraight(const DevicePoint (&c)[4]) const;
     int pieceCount(const DevicePoint (&c)[4]) const;
 
     const QPainterPath &path;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -48,7 +47,7 @@ Paint paintOf(const QColor &c, bool on)
 // A layer as the strips read it, prepared once for all of them.
 struct PreparedLayer
 {
-    std::optional<OutlineShape> shape;
+    std::shared_ptr<const OutlineShape> shape;
     Paint fill;
     Paint pen;
     double penWidth = 0.0;
@@ -98,7 +97,7 @@ PreparedLayer prepare(const StackLayer &layer, const QTransform &toSub, int rows
     p.bottom = bounds.bottom() + reach;
     if (p.bottom < 0.0 || p.top > rows)
         return p;
-    p.shape.emplace(layer.outline);
+    p.shape = layer.shape ? layer.shape : std::make_shared<const OutlineShape>(layer.outline);
     return p;
 }
 

@@ -5,6 +5,9 @@
 #include <QPen>
 #include <QVector>
 
+#include <memory>
+
+class OutlineShape;
 class QImage;
 class QTransform;
 
@@ -15,6 +18,8 @@ struct StackLayer
     QPainterPath outline;
     QBrush brush;
     QPen pen;
+    // The outline's shape, from a caller that keeps it between paints; made anew when null.
+    std::shared_ptr<const OutlineShape> shape;
 };
 
 // Paints a stack of layers into an image, with the exact area each covers: every layer is
@@ -29,8 +34,8 @@ class StackRasterizer
 {
 public:
     // Sub-pixels per pixel across and down.
-    static constexpr int SubColumns = 1;
-    static constexpr int SubRows = 4;
+    static constexpr int SubColumns = 2;
+    static constexpr int SubRows = 2;
 
     static bool supports(const StackLayer &layer);
 

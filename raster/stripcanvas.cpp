@@ -72,17 +72,26 @@ bool StripCanvas::open(int group, int firstRow, int lastRow)
 void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4])
 {
     for (int c = 0; c < coverage.width(); ++c) {
-        CoverageColumns::RowSpan spans[CoverageColumns::MaxSpans];
-        const int count = coverage.takeSpans(c, spans);
-        if (count == 0)
+        int first = 0;
+        int last = 0;
+        if (!coverage.takeRows(c, first, last))
             continue;
         float *d = coverage.column(c);
         SubPixel *column = pixels.data() + std::size_t(c) * std::size_t(rowCount);
         const int group = c / columnsPerGroup;
-        const auto under = [&](int r, float cover) {
+        std::pair<int, int> &range = painted[std::size_t(c)];
+        range.first = std::min(range.first, first);
+        range.second = std::max(range.second, std::min(last, rowCount - 1));
+        float sum = 0.0f;
+        for (int r = first; r <= last; ++r) {
+            sum += d[r];
+            d[r] = 0.0f;
+            const float cover = std::min(std::abs(sum), 1.0f);
+            if (cover <= noCoverage || r >= rowCount)
+                continue;
             SubPixel &p = column[r];
             if (p.a >= closedAlpha)
-                return;
+                continue;
             const float share = (1.0f - p.a) * cover;
             p.r += share * colour[0];
             p.g += share * colour[1];
@@ -90,28 +99,6 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
             p.a += share * colour[3];
             if (p.a >= closedAlpha)
                 closeCell(group, r);
-        };
-        std::pair<int, int> &range = painted[std::size_t(c)];
-        range.first = std::min(range.first, spans[0].first);
-        range.second = std::max(range.second, std::min(spans[count - 1].last, rowCount - 1));
-        float sum = 0.0f;
-        for (int i = 0; i < count; ++i) {
-            // Between two spans no line passed: every row there is covered alike.
-            if (i > 0) {
-                const float cover = std::min(std::abs(sum), 1.0f);
-                const int last = std::min(spans[i].first, rowCount) - 1;
-                if (cover > noCoverage) {
-                    for (int r = spans[i - 1].last + 1; r <= last; ++r)
-                        under(r, cover);
-                }
-            }
-            for (int r = spans[i].first; r <= spans[i].last; ++r) {
-                sum += d[r];
-                d[r] = 0.0f;
-                const float cover = std::min(std::abs(sum), 1.0f);
-                if (r < rowCount && cover > noCoverage)
-                    under(r, cover);
-            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "view/graphitem.h"
 
+#include "raster/devicepath.h"
 #include "view/rasterlayer.h"
 
 #include <QPen>
@@ -34,4 +35,9 @@ void GraphItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
     Q_UNUSED(option)
     Q_UNUSED(widget)
     paintLayer(painter, path(), pen(), brush());
+}
+
+void GraphItem::keepOutlineShape(std::shared_ptr<const OutlineShape> outline) const
+{
+    preparedOutline = std::move(outline);
 }

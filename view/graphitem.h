@@ -2,6 +2,10 @@
 
 #include <QGraphicsPathItem>
 
+#include <memory>
+
+class OutlineShape;
+
 // The item of one drawn layer. A selected layer is shown by its lighter fill only, so the
 // selection frame is never painted.
 class GraphItem : public QGraphicsPathItem
@@ -19,4 +23,12 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
                QWidget *widget = nullptr) override;
+
+    // What the rasteriser reads of the outline besides its points, kept from the first paint
+    // for all later ones.
+    const std::shared_ptr<const OutlineShape> &outlineShape() const { return preparedOutline; }
+    void keepOutlineShape(std::shared_ptr<const OutlineShape> outline) const;
+
+private:
+    mutable std::shared_ptr<const OutlineShape> preparedOutline;
 };

@@ -1,5 +1,6 @@
 #include "view/sceneimage.h"
 
+#include "raster/devicepath.h"
 #include "raster/stackrasterizer.h"
 #include "view/graphitem.h"
 #include "view/graphscene.h"
@@ -9,6 +10,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QtConcurrent>
+
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,7 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
 
     // Layers go to the rasteriser, labels are painted by Qt over all of them.
     QVector<StackLayer> layers;
+    QVector<const GraphItem *> layerItems;
     QVector<QGraphicsSimpleTextItem *> labels;
     const QList<QGraphicsItem *> items
             = scene.items(source, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder);
@@ -43,7 +48,8 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
             // One transform takes every layer to the image.
             if (!layer->sceneTransform().isIdentity())
                 return false;
-            layers.append({layer->path(), layer->brush(), layer->pen()});
+            layers.append({layer->path(), layer->brush(), layer->pen(), layer->outlineShape()});
+            layerItems.append(layer);
         } else if (auto *label = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(item)) {
             if (label->isSelected())
                 return false;
@@ -52,6 +58,19 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
             return false;
         }
     }
+    // Shapes are made on all cores the first time and kept by the items.
+    std::vector<int> unshaped;
+    for (int i = 0; i < layers.size(); ++i) {
+        if (!layers.at(i).shape)
+            unshaped.push_back(i);
+    }
+    StackLayer *layerData = layers.data();
+    QtConcurrent::blockingMap(unshaped, [&](int i) {
+        layerData[i].shape = std::make_shared<const OutlineShape>(layerData[i].outline);
+    });
+    for (const int i : unshaped)
+        layerItems.at(i)->keepOutlineShape(layerData[i].shape);
+
     if (!StackRasterizer::paint(image, layers, sceneToImage))
         return false;
     if (labels.isEmpty())
