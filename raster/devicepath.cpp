@@ -142,7 +142,7 @@ void OutlineFlattener::flatten(const OutlineShape::Subpath &subpath, double lo, 
 }
 
 // x never turns back, so the elements before the range are skipped by bisection, and so are
-// the pieces of a curve before it; the walk stops at the first point beyond it.
+// the pieces of a curve before it; the walk stops two points beyond it.
 void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, double lo, double hi,
                                        std::vector<DevicePoint> &points,
                                        std::vector<PointRun> &runs) const
@@ -162,46 +162,58 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
             count = half;
         }
     }
-    if (first == subpath.end)
+    if (first == subpath.end || key(map(subpath.begin)) > keyHi)
         return;
+
+    // Back to the start of the element that holds the first point in range, and one element
+    // further, whose last points come before the range.
+    const auto elementStart = [&](int i) {
+        while (path.elementAt(i).type == QPainterPath::CurveToDataElement)
+            --i;
+        return i;
+    };
+    int i = subpath.begin + 1;
+    if (first > subpath.begin + 1) {
+        i = elementStart(first);
+        if (i - 1 > subpath.begin)
+            i = elementStart(i - 1);
+    }
 
     PointRun run;
     run.first = int(points.size());
+    run.startsSubpath = i == subpath.begin + 1;
+    // Until the range is reached, the last two points; from there on every point, until two
+    // lie beyond it.
+    DevicePoint before[2] = {map(i - 1), map(i - 1)};
+    int held = 1;
+    int passed = 0;
     bool started = false;
-    DevicePoint previous {};
-    int i = first;
-    if (first == subpath.begin) {
-        const DevicePoint start = map(first);
-        if (key(start) > keyHi)
-            return;
-        points.push_back(start);
-        run.startsSubpath = true;
-        started = true;
-        i = first + 1;
-    } else {
-        // Back to the start of the element that holds the first point in range.
-        while (path.elementAt(i).type == QPainterPath::CurveToDataElement)
-            --i;
-        previous = map(i - 1);
-    }
-
-    bool beyond = false;
+    int beyond = 0;
     const auto add = [&](const DevicePoint &p) {
-        points.push_back(p);
-        beyond = key(p) > keyHi;
-    };
-    while (i < subpath.end && !beyond) {
-        if (path.elementAt(i).type != QPainterPath::CurveToElement || i + 2 >= subpath.end) {
-            const DevicePoint p = map(i);
-            if (started) {
-                add(p);
-            } else if (key(p) < keyLo) {
-                previous = p;
-            } else {
-                points.push_back(previous);
-                add(p);
-                started = true;
+        if (!started) {
+            if (key(p) < keyLo) {
+                before[0] = before[1];
+                before[1] = p;
+                held = std::min(held + 1, 2);
+                // The subpath's first point has left the two kept.
+                run.startsSubpath = run.startsSubpath && ++passed < 2;
+                return;
             }
+            for (int k = 2 - held; k < 2; ++k)
+                points.push_back(before[k]);
+            started = true;
+        }
+        points.push_back(p);
+        if (key(p) > keyHi)
+            ++beyond;
+    };
+    if (key(before[1]) >= keyLo) {
+        points.push_back(before[1]);
+        started = true;
+    }
+    while (i < subpath.end && beyond < 2) {
+        if (path.elementAt(i).type != QPainterPath::CurveToElement || i + 2 >= subpath.end) {
+            add(map(i));
             ++i;
             continue;
         }
@@ -209,11 +221,8 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
         i += 3;
         const int n = pieceCount(c);
         int k = 1;
-        if (!started) {
-            if (key(c[3]) < keyLo) {
-                previous = c[3];
-                continue;
-            }
+        if (!started && n > 2 && key(curvePoint(c, n - 2, n)) < keyLo) {
+            // Skip to two points before the first in range.
             for (int count = n - 1; count > 0;) {
                 const int half = count / 2;
                 if (key(curvePoint(c, k + half, n)) < keyLo) {
@@ -223,23 +232,28 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
                     count = half;
                 }
             }
-            points.push_back(k == 1 ? c[0] : curvePoint(c, k - 1, n));
-            started = true;
+            k = std::max(1, k - 2);
         }
-        for (; k <= n && !beyond; ++k)
+        for (; k <= n && beyond < 2; ++k)
             add(curvePoint(c, k, n));
     }
     if (started)
-        closeRun(points, runs, run, !beyond);
+        closeRun(points, runs, run, beyond < 2);
 }
 
-// Any outline: every element is walked, and those wholly beyond the range end a run.
+// Any outline: every element is walked, and those that neither reach the range nor lie next to
+// one that does end a run (the neighbours give the pieces at a run's ends their joins).
 void OutlineFlattener::flattenAll(const OutlineShape::Subpath &subpath, double lo, double hi,
                                   std::vector<DevicePoint> &points,
                                   std::vector<PointRun> &runs) const
 {
-    PointRun run;
-    bool inRun = false;
+    struct Element
+    {
+        int first;
+        int last;
+        bool reaches;
+    };
+    std::vector<Element> elements;
     for (int i = subpath.begin + 1; i < subpath.end;) {
         const bool curve
                 = path.elementAt(i).type == QPainterPath::CurveToElement && i + 2 < subpath.end;
@@ -250,29 +264,39 @@ void OutlineFlattener::flattenAll(const OutlineShape::Subpath &subpath, double l
             left = std::min(left, map(j).x);
             right = std::max(right, map(j).x);
         }
-        if (!(right >= lo && left <= hi)) {
+        elements.push_back({i, last, right >= lo && left <= hi});
+        i = last + 1;
+    }
+
+    PointRun run;
+    bool inRun = false;
+    const int count = int(elements.size());
+    for (int k = 0; k < count; ++k) {
+        const Element &e = elements[std::size_t(k)];
+        const bool kept = e.reaches || (k > 0 && elements[std::size_t(k - 1)].reaches)
+                || (k + 1 < count && elements[std::size_t(k + 1)].reaches);
+        if (!kept) {
             if (inRun)
                 closeRun(points, runs, run, false);
             inRun = false;
-            i = last + 1;
             continue;
         }
         if (!inRun) {
             run = PointRun();
             run.first = int(points.size());
-            run.startsSubpath = i - 1 == subpath.begin;
-            points.push_back(map(i - 1));
+            run.startsSubpath = k == 0;
+            points.push_back(map(e.first - 1));
             inRun = true;
         }
-        if (curve) {
-            const DevicePoint c[4] = {map(i - 1), map(i), map(i + 1), map(i + 2)};
+        if (e.last > e.first) {
+            const DevicePoint c[4]
+                    = {map(e.first - 1), map(e.first), map(e.first + 1), map(e.last)};
             const int n = pieceCount(c);
-            for (int k = 1; k <= n; ++k)
-                points.push_back(curvePoint(c, k, n));
+            for (int j = 1; j <= n; ++j)
+                points.push_back(curvePoint(c, j, n));
         } else {
-            points.push_back(map(i));
+            points.push_back(map(e.first));
         }
-        i = last + 1;
     }
     if (inRun)
         closeRun(points, runs, run, true);

@@ -60,7 +60,8 @@ public:
                      double toleranceY);
 
     // Appends the runs of the subpath's points whose pieces may reach lo <= x <= hi; each run
-    // starts and ends with a point beyond the range unless it starts or ends the subpath.
+    // starts and ends with two pieces beyond the range unless it starts or ends the subpath, so
+    // that the pieces reaching it are drawn as in the whole outline.
     void flatten(const OutlineShape::Subpath &subpath, double lo, double hi,
                  std::vector<DevicePoint> &points, std::vector<PointRun> &runs) const;
 

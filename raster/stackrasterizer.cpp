@@ -121,8 +121,37 @@ void markPiece(Workspace &ws, int stripLeft, int rows, const DevicePoint &a, con
     }
 }
 
+// Limits the coverage to the groups of columns from the first to the last one where the layer
+// can still show; false when it shows nowhere.
+bool narrowToOpenGroups(Workspace &ws, int stripLeft, int rows, double reach)
+{
+    std::fill(ws.groupTop.begin(), ws.groupTop.end(), INT_MAX);
+    std::fill(ws.groupBottom.begin(), ws.groupBottom.end(), INT_MIN);
+    for (const PointRun &run : ws.runs) {
+        for (int k = run.first; k + 1 < run.first + run.count; ++k)
+            markPiece(ws, stripLeft, rows, ws.points[k], ws.points[k + 1], reach);
+    }
+    for (std::size_t k = 0; k < ws.chords.size(); k += 2)
+        markPiece(ws, stripLeft, rows, ws.chords[k], ws.chords[k + 1], reach);
+    int firstGroup = -1;
+    int lastGroup = -1;
+    for (int g = 0; g < ws.canvas.groupCount(); ++g) {
+        if (ws.groupTop[g] <= ws.groupBottom[g]
+            && ws.canvas.open(g, ws.groupTop[g], ws.groupBottom[g])) {
+            if (firstGroup < 0)
+                firstGroup = g;
+            lastGroup = g;
+        }
+    }
+    if (firstGroup < 0)
+        return false;
+    ws.coverage.setActiveColumns(stripLeft + firstGroup * groupWidth,
+                                 stripLeft + (lastGroup + 1) * groupWidth - 1);
+    return true;
+}
+
 void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toSub, int stripLeft,
-                int stripWidth, int rows)
+                int stripWidth, int rows, bool skipHidden)
 {
     const double reach = (layer.pen.on ? ws.stroke.reach() : 0.0) + 1.0;
     const double lo = stripLeft - reach;
@@ -148,29 +177,8 @@ void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toS
     }
     if (ws.runs.empty() && ws.chords.empty())
         return;
-
-    std::fill(ws.groupTop.begin(), ws.groupTop.end(), INT_MAX);
-    std::fill(ws.groupBottom.begin(), ws.groupBottom.end(), INT_MIN);
-    for (const PointRun &run : ws.runs) {
-        for (int k = run.first; k + 1 < run.first + run.count; ++k)
-            markPiece(ws, stripLeft, rows, ws.points[k], ws.points[k + 1], reach);
-    }
-    for (std::size_t k = 0; k < ws.chords.size(); k += 2)
-        markPiece(ws, stripLeft, rows, ws.chords[k], ws.chords[k + 1], reach);
-    int firstGroup = -1;
-    int lastGroup = -1;
-    for (int g = 0; g < ws.canvas.groupCount(); ++g) {
-        if (ws.groupTop[g] <= ws.groupBottom[g]
-            && ws.canvas.open(g, ws.groupTop[g], ws.groupBottom[g])) {
-            if (firstGroup < 0)
-                firstGroup = g;
-            lastGroup = g;
-        }
-    }
-    if (firstGroup < 0)
+    if (skipHidden && !narrowToOpenGroups(ws, stripLeft, rows, reach))
         return;
-    ws.coverage.setActiveColumns(stripLeft + firstGroup * groupWidth,
-                                 stripLeft + (lastGroup + 1) * groupWidth - 1);
 
     // The pen is painted over the fill, so under it here, where the front comes first.
     if (layer.pen.on) {
@@ -221,7 +229,7 @@ bool StackRasterizer::supports(const StackLayer &layer)
 }
 
 bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
-                            const QTransform &toDevice, int stripWidth)
+                            const QTransform &toDevice, const StackPaintOptions &options)
 {
     const QImage::Format format = image.format();
     if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied
@@ -245,8 +253,8 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
     QtConcurrent::blockingMap(
             indices, [&](int i) { prepared[std::size_t(i)] = prepare(layers.at(i), toSub, rows); });
 
-    if (stripWidth <= 0)
-        stripWidth = chosenStripWidth(image.width(), rows);
+    const int stripWidth
+            = options.stripWidth > 0 ? options.stripWidth : chosenStripWidth(image.width(), rows);
     // Taken here, once: asking the image for its pixels may copy them.
     uchar *bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
@@ -267,7 +275,7 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
             if (layer->pen.on)
                 ws.stroke.setPen(toSub, layer->penWidth);
             ws.coverage.setActiveColumns(subLeft, subLeft + subWidth - 1);
-            paintLayer(ws, *layer, toSub, subLeft, subWidth, rows);
+            paintLayer(ws, *layer, toSub, subLeft, subWidth, rows, options.skipHidden);
         }
         ws.canvas.resolve(bits, bytesPerLine, premultiplied, left, SubColumns, SubRows);
     });

@@ -22,8 +22,17 @@ struct StackLayer
     std::shared_ptr<const OutlineShape> shape;
 };
 
+// How a stack is split into work; neither changes a pixel.
+struct StackPaintOptions
+{
+    // Pixels; 0 chooses by the image's height and the number of cores.
+    int stripWidth = 0;
+    // Whether a layer is left out where what is painted already hides it.
+    bool skipHidden = true;
+};
+
 // Paints a stack of layers into an image, with the exact area each covers: every layer is
-// composited at four sub-pixels per pixel and the image gets their average, so that layers
+// composited at 2 x 2 sub-pixels per pixel and the image gets their average, so that layers
 // meeting along an edge leave no trace of what lies behind them there, and a layer thinner
 // than its pen does not darken the pixel twice. Work is split into vertical strips, one per
 // core at a time; a strip paints the layers front to back and skips what is already hidden.
@@ -41,7 +50,7 @@ public:
 
     // Paints the layers, bottom first, over what the image holds (ARGB32, premultiplied or
     // not, or RGB32), through an affine transform. False, with nothing painted, when the image,
-    // the transform or a layer is not one this paints. stripWidth in pixels; 0 chooses.
+    // the transform or a layer is not one this paints.
     static bool paint(QImage &image, const QVector<StackLayer> &layers, const QTransform &toDevice,
-                      int stripWidth = 0);
+                      const StackPaintOptions &options = StackPaintOptions());
 };
