@@ -84,9 +84,14 @@ double penReach(const QTransform &toSub, double width)
 PreparedLayer prepare(const StackLayer &layer, const QTransform &toSub, int rows)
 {
     PreparedLayer p;
-    p.fill = paintOf(layer.brush.color(), layer.brush.style() != Qt::NoBrush);
     p.pen = paintOf(layer.pen.color(), layer.pen.style() != Qt::NoPen);
     p.penWidth = layer.pen.widthF();
+    // Vertical lines stay vertical, so the pen, covering all within half its width of either
+    // edge, covers every point of a fill that thin.
+    const bool upright = toSub.m12() == 0.0 && toSub.m21() == 0.0;
+    const bool hiddenFill
+            = p.pen.on && p.pen.colour[3] == 1.0f && upright && layer.thickness <= p.penWidth;
+    p.fill = paintOf(layer.brush.color(), layer.brush.style() != Qt::NoBrush && !hiddenFill);
     if ((!p.fill.on && !p.pen.on) || layer.outline.isEmpty())
         return p;
     const QRectF bounds = toSub.mapRect(layer.outline.controlPointRect());

@@ -20,6 +20,9 @@ struct StackLayer
     QPen pen;
     // The outline's shape, from a caller that keeps it between paints; made anew when null.
     std::shared_ptr<const OutlineShape> shape;
+    // No vertical line through the fill is longer than this, in the outline's units. A fill
+    // no thicker than the pen lies wholly under the pen, which hides it.
+    double thickness = qInf();
 };
 
 // How a stack is split into work; neither changes a pixel.

@@ -29,6 +29,11 @@ public:
     const std::shared_ptr<const OutlineShape> &outlineShape() const { return preparedOutline; }
     void keepOutlineShape(std::shared_ptr<const OutlineShape> outline) const;
 
+    // No vertical line through the fill is longer than this (infinite until set).
+    double thickness() const { return thickest; }
+    void setThickness(double thickness) { thickest = thickness; }
+
 private:
     mutable std::shared_ptr<const OutlineShape> preparedOutline;
+    double thickest = qInf();
 };

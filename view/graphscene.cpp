@@ -147,13 +147,15 @@ void GraphScene::redraw(DataSet &data)
     const QBrush labelBrush(QColor(0, 0, 0, 150));
     for (Layer *layer : qAsConst(data.drawOrder)) {
         auto *item = new GraphItem(layer->path);
+        const double thickest = thickness(*layer, yScale);
+        item->setThickness(thickest);
         item->setPen(layerPen);
         item->setBrush(QBrush(layer->color, Qt::SolidPattern));
         addItem(item);
         item->setFlag(QGraphicsItem::ItemIsSelectable);
         item->setData(GraphItem::LayerIndexKey, layer->index);
         if (labeling)
-            addLabel(*layer, layer->path, layer->labelPos, thickness(*layer, yScale), labelBrush);
+            addLabel(*layer, layer->path, layer->labelPos, thickest, labelBrush);
     }
 
     // Fixed to this drawing, so the extent of an earlier, larger one does not linger.

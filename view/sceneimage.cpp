@@ -48,7 +48,8 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
             // One transform takes every layer to the image.
             if (!layer->sceneTransform().isIdentity())
                 return false;
-            layers.append({layer->path(), layer->brush(), layer->pen(), layer->outlineShape()});
+            layers.append({layer->path(), layer->brush(), layer->pen(), layer->outlineShape(),
+                           layer->thickness()});
             layerItems.append(layer);
         } else if (auto *label = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(item)) {
             if (label->isSelected())
