@@ -93,7 +93,8 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
     const double slope = dy / (xb - xa);
     // The width of the line in a row it crosses from top to bottom.
     const double widthPerRow = dy != 0.0 ? (xb - xa) / std::abs(dy) : 0.0;
-    const float half = sign * float(widthPerRow * 0.5);
+    const float rowWidth = sign * float(widthPerRow);
+    const float half = rowWidth * 0.5f;
     // Both are clamped to the active columns first, which are never negative, so truncation
     // rounds down (no call to floor or ceil, which this loop cannot afford).
     const double from = std::max(xa, double(activeFirst));
@@ -111,9 +112,10 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
         const bool ends = xb <= right;
         const double xr = ends ? xb : right;
         const double yr = ends ? yb : ya + (right - xa) * slope;
-        const double width = xr - xl;
         const double lo = std::min(yl, yr);
         const double hi = std::max(yl, yr);
+        // Signed, and from here in single precision, relative to the rows.
+        const float width = sign * float(xr - xl);
         xl = xr;
         yl = yr;
 
@@ -123,24 +125,26 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
         const int rb = int(hi);
         top[k] = std::min(top[k], ra);
         bottom[k] = std::max(bottom[k], rb + 1);
+        const float fa = float(lo - ra);
+        const float fb = float(hi - rb);
         if (ra == rb) {
-            const double above = width * ((lo + hi) * 0.5 - ra);
-            d[ra] += sign * float(width - above);
-            d[ra + 1] += sign * float(above);
+            const float above = width * ((fa + fb) * 0.5f);
+            d[ra] += width - above;
+            d[ra + 1] += above;
             continue;
         }
         // The first and last rows are crossed in part, those between from top to bottom.
-        const double firstWidth = widthPerRow * (ra + 1 - lo);
-        const double firstAbove = firstWidth * ((lo - ra) + 1.0) * 0.5;
-        d[ra] += sign * float(firstWidth - firstAbove);
-        d[ra + 1] += sign * float(firstAbove);
+        const float firstWidth = rowWidth * (1.0f - fa);
+        const float firstAbove = firstWidth * (fa + 1.0f) * 0.5f;
+        d[ra] += firstWidth - firstAbove;
+        d[ra + 1] += firstAbove;
         for (int r = ra + 1; r < rb; ++r) {
             d[r] += half;
             d[r + 1] += half;
         }
-        const double lastWidth = widthPerRow * (hi - rb);
-        const double lastAbove = lastWidth * (hi - rb) * 0.5;
-        d[rb] += sign * float(lastWidth - lastAbove);
-        d[rb + 1] += sign * float(lastAbove);
+        const float lastWidth = rowWidth * fb;
+        const float lastAbove = lastWidth * fb * 0.5f;
+        d[rb] += lastWidth - lastAbove;
+        d[rb + 1] += lastAbove;
     }
 }
