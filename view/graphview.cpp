@@ -35,6 +35,12 @@ GraphView::GraphView(QGraphicsScene *scene, QWidget *parent)
     setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
     setRenderHint(QPainter::Antialiasing);
 
+    // Qt hands an item's update straight to a view only where QGraphicsView's own painting has
+    // recorded the item as shown, which this view's painting never does: a layer selected after
+    // the first paint would stay as it was. A receiver of changed() makes the scene send every
+    // update through it instead.
+    if (scene)
+        connect(scene, &QGraphicsScene::changed, this, &QGraphicsView::updateScene);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &GraphView::scrolled);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &GraphView::scrolled);
 }

@@ -1,11 +1,13 @@
 #include "view/graphview.h"
 
+#include "../paintrecorder.h"
 #include "view/graphscene.h"
 #include "viewtesthelpers.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -91,6 +93,39 @@ QString limitViolation(const GraphView *view)
     return QString();
 }
 
+// Lets every update that is due reach the screen.
+void flushPainting()
+{
+    QTest::qWait(20);
+}
+
+// The largest difference of any colour channel between what the viewport shows and what
+// painting all of it anew gives.
+int differenceFromFullRepaint(ShownView &shown)
+{
+    QWidget *viewport = shown.view->viewport();
+    const QPoint origin = viewport->mapTo(&shown.window, QPoint(0, 0));
+    const QImage onScreen = shown.window.screen()
+                                    ->grabWindow(shown.window.winId(), origin.x(), origin.y(),
+                                                 viewport->width(), viewport->height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+    const QImage repainted = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (onScreen.size() != repainted.size())
+        return 255;
+    int largest = 0;
+    for (int y = 0; y < onScreen.height(); ++y) {
+        for (int x = 0; x < onScreen.width(); ++x) {
+            const QRgb p = onScreen.pixel(x, y);
+            const QRgb q = repainted.pixel(x, y);
+            largest = qMax(largest,
+                           qMax(qAbs(qRed(p) - qRed(q)),
+                                qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q)))));
+        }
+    }
+    return largest;
+}
+
 // The widget sizes of a window dragged open from 1 x 1.
 QVector<QSize> growingFromOnePixel()
 {
@@ -127,6 +162,8 @@ private slots:
     void paintingAtLimitFinishes();
     void pressLogsAndSelectsAndStartsDrag();
     void dragPansAndRecordsVisibleArea();
+    void clickShowsSelection_data();
+    void clickShowsSelection();
 };
 
 void tst_GraphView::settings()
@@ -497,6 +534,41 @@ void tst_GraphView::paintingAtLimitFinishes()
         QVERIFY(drawn > 0);
         QVERIFY(drawn < 100);
     }
+}
+
+void tst_GraphView::clickShowsSelection_data()
+{
+    QTest::addColumn<int>("selectedBefore");
+    QTest::addColumn<int>("clicked");
+
+    QTest::newRow("first selection") << -1 << 1;
+    QTest::newRow("another layer") << 0 << 2;
+}
+
+void tst_GraphView::clickShowsSelection()
+{
+    QFETCH(int, selectedBefore);
+    QFETCH(int, clicked);
+    ShownView shown(QSize(400, 300));
+    shown.scene.setColors(Qt::yellow, Qt::red);
+    shown.scene.redraw(shown.data);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    shown.view->fitScene();
+    if (selectedBefore >= 0)
+        layerItemsBottomUp(shown.scene).at(selectedBefore)->setSelected(true);
+    flushPainting();
+    const PaintRecorder paints(shown.view->viewport());
+    const QPoint pos = shown.view->mapFromScene(shown.data.layers.at(clicked).labelPos);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Scene pos: "));
+
+    QTest::mouseClick(shown.view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    flushPainting();
+
+    QCOMPARE(shown.scene.selectedItems().size(), 1);
+    QCOMPARE(layerIndexOf(shown.scene.selectedItems().first()), clicked);
+    QCOMPARE(paints.regions.size(), 1);
+    const int difference = differenceFromFullRepaint(shown);
+    QVERIFY2(difference <= 1, qPrintable(QStringLiteral("differs by %1").arg(difference)));
 }
 
 QTEST_MAIN(tst_GraphView)
