@@ -32,7 +32,7 @@ void StripCanvas::reset(int left, int width, int rows, int groupWidth)
     groups = (width + groupWidth - 1) / groupWidth;
     const std::size_t cells = std::size_t(width) * std::size_t(rows);
     if (pixels.size() < cells)
-        pixels.resize(cells, SubPixel {0.0f, 0.0f, 0.0f, 0.0f});
+        pixels.resize(cells, SubPixel {});
 
     painted.assign(std::size_t(width), {INT_MAX, INT_MIN});
     openCells.resize(std::size_t(groups) * std::size_t(rows));
@@ -71,6 +71,7 @@ bool StripCanvas::open(int group, int firstRow, int lastRow)
 
 void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4])
 {
+    const SubPixel paint = {colour[0], colour[1], colour[2], colour[3]};
     for (int c = 0; c < coverage.width(); ++c) {
         int first = 0;
         int last = 0;
@@ -83,23 +84,23 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
         range.first = std::min(range.first, first);
         range.second = std::max(range.second, std::min(last, rowCount - 1));
         float sum = 0.0f;
-        for (int r = first; r <= last; ++r) {
+        const int end = std::min(last + 1, rowCount);
+        for (int r = first; r < end; ++r) {
             sum += d[r];
             d[r] = 0.0f;
             const float cover = std::min(std::abs(sum), 1.0f);
-            if (cover <= noCoverage || r >= rowCount)
+            if (cover <= noCoverage)
                 continue;
             SubPixel &p = column[r];
-            if (p.a >= closedAlpha)
+            if (p[3] >= closedAlpha)
                 continue;
-            const float share = (1.0f - p.a) * cover;
-            p.r += share * colour[0];
-            p.g += share * colour[1];
-            p.b += share * colour[2];
-            p.a += share * colour[3];
-            if (p.a >= closedAlpha)
+            p += ((1.0f - p[3]) * cover) * paint;
+            if (p[3] >= closedAlpha)
                 closeCell(group, r);
         }
+        // What the sum carries past the canvas's last row covers nothing on it.
+        for (int r = end; r <= last; ++r)
+            d[r] = 0.0f;
     }
 }
 
@@ -122,36 +123,33 @@ void StripCanvas::resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplie
         if (first > last)
             continue;
         for (int y = first / subRows; y <= last / subRows; ++y) {
-            float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+            SubPixel sum {};
             for (int i = 0; i < subColumns; ++i) {
                 SubPixel *p = columns + std::size_t(i) * std::size_t(rowCount)
                         + std::size_t(y * subRows);
                 for (int j = 0; j < subRows; ++j) {
-                    r += p[j].r;
-                    g += p[j].g;
-                    b += p[j].b;
-                    a += p[j].a;
-                    p[j] = SubPixel {0.0f, 0.0f, 0.0f, 0.0f};
+                    sum += p[j];
+                    p[j] = SubPixel {};
                 }
             }
+            const float a = sum[3];
             if (a == 0.0f)
                 continue;
             QRgb *pixel = reinterpret_cast<QRgb *>(bits + y * bytesPerLine) + pixelLeft + x;
             const QRgb under = premultiplied ? *pixel : qPremultiply(*pixel);
-            const float rest = 1.0f - a / float(subColumns * subRows);
-            const float outA = a * scale + rest * float(qAlpha(under));
-            const float outR = r * scale + rest * float(qRed(under));
-            const float outG = g * scale + rest * float(qGreen(under));
-            const float outB = b * scale + rest * float(qBlue(under));
-            if (premultiplied) {
-                *pixel = qRgba(toLevel(outR), toLevel(outG), toLevel(outB), toLevel(outA));
-            } else if (outA < 0.5f) {
-                *pixel = 0;
-            } else {
-                const float unit = 255.0f / outA;
-                *pixel = qRgba(toLevel(outR * unit), toLevel(outG * unit), toLevel(outB * unit),
-                               toLevel(outA));
+            const SubPixel ground = {float(qRed(under)), float(qGreen(under)), float(qBlue(under)),
+                                     float(qAlpha(under))};
+            SubPixel out = sum * scale + (1.0f - a / float(subColumns * subRows)) * ground;
+            if (!premultiplied) {
+                if (out[3] < 0.5f) {
+                    *pixel = 0;
+                    continue;
+                }
+                const float alpha = out[3];
+                out *= 255.0f / alpha;
+                out[3] = alpha;
             }
+            *pixel = qRgba(toLevel(out[0]), toLevel(out[1]), toLevel(out[2]), toLevel(out[3]));
         }
     }
 }

@@ -30,10 +30,9 @@ public:
                  int subColumns, int subRows);
 
 private:
-    struct SubPixel
-    {
-        float r, g, b, a;
-    };
+    // Red, green, blue and alpha, premultiplied: four lanes the compiler adds and multiplies at
+    // once.
+    typedef float SubPixel __attribute__((vector_size(16)));
 
     int nextOpenRow(int group, int row);
     void closeCell(int group, int row);
