@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -22,6 +23,9 @@ constexpr float ZoomOutFactor = 1.0f / 1.2f;
 // of astronomical size that takes forever to fill, or an infinite scale.
 constexpr double MaxPixelsPerUnit = 10000.0;
 constexpr double MinDrawingPixels = 4.0;
+
+// Exposed regions of more rectangles than this are painted as their bounding rect.
+constexpr int MostSeparateAreas = 8;
 
 } // namespace
 
@@ -132,25 +136,44 @@ void GraphView::resizeEvent(QResizeEvent *event)
     fitWithinLimits(visibleRect);
 }
 
+QImage GraphView::renderArea(const QRect &area)
+{
+    // An opaque background makes every pixel what painting the items here one by one would
+    // make it.
+    const QBrush background = backgroundBrush();
+    if (!scene() || viewport()->devicePixelRatioF() != 1.0 || background.style() != Qt::SolidPattern
+        || !background.isOpaque())
+        return QImage();
+    QImage frame(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (frame.isNull())
+        return frame;
+    frame.fill(background.color());
+    const QTransform toFrame
+            = viewportTransform() * QTransform::fromTranslate(-area.left(), -area.top());
+    if (!renderInStrips(*scene(), frame, mapToScene(area).boundingRect(), toFrame))
+        return QImage();
+    return frame;
+}
+
 void GraphView::paintEvent(QPaintEvent *event)
 {
-    // The exposed part painted on all cores onto the view's own opaque background, which makes
-    // every pixel what painting the items here one by one would make it.
-    const QRect exposed = event->rect();
-    const QBrush background = backgroundBrush();
-    if (scene() && viewport()->devicePixelRatioF() == 1.0 && background.style() == Qt::SolidPattern
-        && background.isOpaque()) {
-        QImage frame(exposed.size(), QImage::Format_ARGB32_Premultiplied);
-        if (!frame.isNull()) {
-            frame.fill(background.color());
-            const QTransform toFrame = viewportTransform()
-                    * QTransform::fromTranslate(-exposed.left(), -exposed.top());
-            if (renderInStrips(*scene(), frame, mapToScene(exposed).boundingRect(), toFrame)) {
-                QPainter painter(viewport());
-                painter.drawImage(exposed.topLeft(), frame);
-                return;
-            }
+    // The exposed rectangles one by one: a diagonal pan exposes an L whose bounding rect is the
+    // whole viewport. Every rectangle takes the layers' outlines afresh, so a region of many
+    // small ones is cheaper painted whole.
+    const QRegion &exposed = event->region();
+    const QVector<QRect> areas = exposed.rectCount() <= MostSeparateAreas
+            ? QVector<QRect>(exposed.begin(), exposed.end())
+            : QVector<QRect> {exposed.boundingRect()};
+    QVector<QImage> frames;
+    frames.reserve(areas.size());
+    for (const QRect &area : areas) {
+        frames.append(renderArea(area));
+        if (frames.last().isNull()) {
+            QGraphicsView::paintEvent(event);
+            return;
         }
     }
-    QGraphicsView::paintEvent(event);
+    QPainter painter(viewport());
+    for (int i = 0; i < areas.size(); ++i)
+        painter.drawImage(areas.at(i).topLeft(), frames.at(i));
 }

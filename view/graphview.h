@@ -3,6 +3,8 @@
 #include <QGraphicsView>
 #include <QRectF>
 
+class QImage;
+
 // Shows the scene; the wheel zooms around the pointer, a left drag pans, and a resize keeps the
 // scene area that was last in view.
 class GraphView : public QGraphicsView
@@ -26,6 +28,9 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The scene as it shows in one rectangle of the viewport, painted on all cores onto the
+    // view's own opaque background; null when only QGraphicsView's painting reproduces it.
+    virtual QImage renderArea(const QRect &area);
 
 private slots:
     void scrolled(int val);

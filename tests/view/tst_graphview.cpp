@@ -5,6 +5,8 @@
 #include "viewtesthelpers.h"
 
 #include <QDebug>
+#include <QGraphicsSimpleTextItem>
+#include <QLineF>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScreen>
@@ -28,6 +30,22 @@ constexpr double MostPixelsPerUnit = 10000.0;
 // ... and the drawing's longer side at least this many.
 constexpr double FewestDrawingPixels = 4.0;
 
+// Records every rectangle of the viewport that the view renders itself.
+class RecordingView : public GraphView
+{
+public:
+    using GraphView::GraphView;
+
+    QVector<QRect> rendered;
+
+protected:
+    QImage renderArea(const QRect &area) override
+    {
+        rendered.append(area);
+        return GraphView::renderArea(area);
+    }
+};
+
 // A view on a drawn scene, shown inside a larger window so that it can be resized at will.
 struct ShownView
 {
@@ -36,7 +54,7 @@ struct ShownView
         scene.setLabeling(labeling);
         scene.redraw(data);
         window.resize(1400, 900);
-        view = new GraphView(&scene, &window);
+        view = new RecordingView(&scene, &window);
         view->resize(viewSize);
         window.show();
     }
@@ -52,7 +70,7 @@ struct ShownView
     GraphScene scene;
     DataSet data = threeLayers();
     QWidget window;
-    GraphView *view = nullptr;
+    RecordingView *view = nullptr;
 };
 
 bool turnWheelAt(GraphView *view, const QPoint &angleDelta, const QPoint &pos)
@@ -97,6 +115,36 @@ QString limitViolation(const GraphView *view)
 void flushPainting()
 {
     QTest::qWait(20);
+}
+
+// A drawn view zoomed in to four times its fitted scale around the drawing's centre, with
+// everything painted, so that it can pan every way.
+void zoomInAndPaint(ShownView &shown)
+{
+    shown.view->fitScene();
+    const double scale = 4.0 * shown.view->transform().m11();
+    shown.view->setTransform(QTransform::fromScale(scale, scale));
+    shown.view->centerOn(shown.scene.sceneRect().center());
+    flushPainting();
+    shown.view->rendered.clear();
+}
+
+// The scene rect of the label nearest the middle of the drawing; null without labels.
+QRectF middleLabel(const QGraphicsScene &scene)
+{
+    QRectF nearest;
+    double nearestDistance = qInf();
+    for (const QGraphicsItem *item : scene.items()) {
+        if (item->type() != QGraphicsSimpleTextItem::Type)
+            continue;
+        const QRectF bounds = item->sceneBoundingRect();
+        const double distance = QLineF(bounds.center(), scene.sceneRect().center()).length();
+        if (distance < nearestDistance) {
+            nearest = bounds;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 // The largest difference of any colour channel between what the viewport shows and what
@@ -162,6 +210,12 @@ private slots:
     void paintingAtLimitFinishes();
     void pressLogsAndSelectsAndStartsDrag();
     void dragPansAndRecordsVisibleArea();
+    void panPaintsOnlyWhatScrollsIntoView_data();
+    void panPaintsOnlyWhatScrollsIntoView();
+    void exposedRegionPaintedByRectangle_data();
+    void exposedRegionPaintedByRectangle();
+    void wheelEventPaintsViewOnce_data();
+    void wheelEventPaintsViewOnce();
     void clickShowsSelection_data();
     void clickShowsSelection();
 };
@@ -534,6 +588,139 @@ void tst_GraphView::paintingAtLimitFinishes()
         QVERIFY(drawn > 0);
         QVERIFY(drawn < 100);
     }
+}
+
+void tst_GraphView::panPaintsOnlyWhatScrollsIntoView_data()
+{
+    QTest::addColumn<QPoint>("pan");
+    QTest::addColumn<bool>("byDrag");
+
+    QTest::newRow("drag 100 px left") << QPoint(100, 0) << true;
+    QTest::newRow("drag 100 px up") << QPoint(0, 100) << true;
+    QTest::newRow("drag 100 px diagonally") << QPoint(100, 100) << true;
+    QTest::newRow("drag 100 px diagonally back") << QPoint(-100, -100) << true;
+    QTest::newRow("scroll bar 100 px right") << QPoint(100, 0) << false;
+}
+
+void tst_GraphView::panPaintsOnlyWhatScrollsIntoView()
+{
+    QFETCH(QPoint, pan);
+    QFETCH(bool, byDrag);
+    ShownView shown(QSize(600, 400), true);
+    // Coloured, so that every edge and label stands out.
+    shown.scene.setColors(Qt::yellow, Qt::red);
+    shown.scene.redraw(shown.data);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    zoomInAndPaint(shown);
+    QWidget *viewport = shown.view->viewport();
+    // Placed so that the pan brings a label in across the seam between moved and new pixels.
+    const QRectF label = middleLabel(shown.scene);
+    QVERIFY(!label.isNull());
+    const QPoint start = viewport->rect().center();
+    const QPoint seam(pan.x() > 0           ? viewport->width()
+                              : pan.x() < 0 ? 0
+                                            : start.x(),
+                      pan.y() > 0           ? viewport->height()
+                              : pan.y() < 0 ? 0
+                                            : start.y());
+    shown.view->centerOn(label.center() + QPointF(start - seam) / shown.view->transform().m11());
+    flushPainting();
+    shown.view->rendered.clear();
+    if (byDrag) {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Scene pos: "));
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+        // The press selects a layer, which repaints it; the pan comes after.
+        flushPainting();
+        shown.view->rendered.clear();
+    }
+    const PaintRecorder paints(viewport);
+
+    if (byDrag) {
+        QMouseEvent move(QEvent::MouseMove, start - pan, viewport->mapToGlobal(start - pan),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    } else {
+        shown.view->horizontalScrollBar()->setValue(shown.view->horizontalScrollBar()->value()
+                                                    + pan.x());
+    }
+    flushPainting();
+
+    // The pixels in view move along; only the strips that scroll into view are exposed ...
+    const QRegion scrolledIn = QRegion(viewport->rect()) - viewport->rect().translated(-pan);
+    QCOMPARE(paints.regions.size(), 1);
+    QCOMPARE(paints.regions.first(), scrolledIn);
+    // ... and painted, rectangle by rectangle, not as their bounding rect.
+    QCOMPARE(shown.view->rendered, QVector<QRect>(scrolledIn.begin(), scrolledIn.end()));
+    const QRegion labelInView
+            = QRegion(shown.view->mapFromScene(label).boundingRect()) & viewport->rect();
+    QVERIFY(!(labelInView & scrolledIn).isEmpty());
+    QVERIFY(!(labelInView - scrolledIn).isEmpty());
+    // What is shown is what painting the whole viewport gives.
+    const int difference = differenceFromFullRepaint(shown);
+    QVERIFY2(difference <= 1, qPrintable(QStringLiteral("differs by %1").arg(difference)));
+    if (byDrag)
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start - pan);
+}
+
+void tst_GraphView::exposedRegionPaintedByRectangle_data()
+{
+    QTest::addColumn<QRegion>("exposed");
+    QTest::addColumn<QVector<QRect>>("rendered");
+
+    const QRect corner(0, 0, 50, 40);
+    QTest::newRow("one rectangle") << QRegion(corner) << QVector<QRect> {corner};
+    QTest::newRow("an L of two") << (QRegion(0, 0, 300, 40) + QRegion(250, 40, 50, 200))
+                                 << QVector<QRect> {QRect(0, 0, 300, 40), QRect(250, 40, 50, 200)};
+    // More than eight: every rectangle would take the layers' outlines afresh.
+    QRegion grid;
+    for (int i = 0; i < 9; ++i)
+        grid += corner.translated(i % 3 * 100, i / 3 * 100);
+    QTest::newRow("nine rectangles, as their bounding rect")
+            << grid << QVector<QRect> {QRect(0, 0, 250, 240)};
+}
+
+void tst_GraphView::exposedRegionPaintedByRectangle()
+{
+    QFETCH(QRegion, exposed);
+    QFETCH(QVector<QRect>, rendered);
+    ShownView shown(QSize(400, 300));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    zoomInAndPaint(shown);
+    const PaintRecorder paints(shown.view->viewport());
+
+    shown.view->viewport()->update(exposed);
+    flushPainting();
+
+    QCOMPARE(paints.regions.size(), 1);
+    QCOMPARE(paints.regions.first(), exposed);
+    QCOMPARE(shown.view->rendered, rendered);
+}
+
+void tst_GraphView::wheelEventPaintsViewOnce_data()
+{
+    QTest::addColumn<int>("angleDelta");
+
+    QTest::newRow("one notch forward") << 120;
+    QTest::newRow("one notch back") << -120;
+    QTest::newRow("two notches in one event") << 240;
+}
+
+void tst_GraphView::wheelEventPaintsViewOnce()
+{
+    QFETCH(int, angleDelta);
+    ShownView shown(QSize(400, 300));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    zoomInAndPaint(shown);
+    const PaintRecorder paints(shown.view->viewport());
+    const QTransform before = shown.view->transform();
+
+    QCOMPARE(turnWheelAt(shown.view, QPoint(0, angleDelta), QPoint(100, 80)), true);
+    flushPainting();
+
+    QVERIFY(shown.view->transform() != before);
+    QCOMPARE(paints.regions.size(), 1);
+    QCOMPARE(paints.regions.first(), QRegion(shown.view->viewport()->rect()));
+    QCOMPARE(shown.view->rendered, QVector<QRect> {shown.view->viewport()->rect()});
 }
 
 void tst_GraphView::clickShowsSelection_data()
