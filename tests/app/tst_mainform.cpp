@@ -1,7 +1,9 @@
 #include "app/logging.h"
 #include "app/mainform.h"
 #include "view/graphscene.h"
+#include "view/graphview.h"
 
+#include "../paintrecorder.h"
 #include "modalanswerer.h"
 #include "workingdirectory.h"
 
@@ -86,6 +88,8 @@ private slots:
     void randomDataRedrawsOnOptionChange();
     void sortingSwitchesAttributeControls();
     void checkBoxesRedrawOnlyWhenClicked();
+    void controlChangePaintsViewOnce_data();
+    void controlChangePaintsViewOnce();
     void colourSwatches_data();
     void colourSwatches();
     void exportWritesImageOfChosenSize_data();
@@ -606,6 +610,45 @@ void tst_MainForm::checkBoxesRedrawOnlyWhenClicked()
     }
     // Labels off and on again: the layers are labelled as at start-up.
     QVERIFY(scene->items().size() > 3);
+}
+
+void tst_MainForm::controlChangePaintsViewOnce_data()
+{
+    QTest::addColumn<QString>("control");
+    // The entry chosen in a list; -1 clicks a button.
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("baseline") << "baseLineComboBox" << 3;
+    QTest::newRow("sorting") << "sortingComboBox" << 2;
+    QTest::newRow("interpolation") << "interpolationComboBox" << 1;
+    QTest::newRow("sort attribute") << "sortattributeComboBox" << 2;
+    QTest::newRow("coloring") << "coloringComboBox" << 1;
+    QTest::newRow("labels") << "labelCheckBox" << -1;
+    QTest::newRow("2D coloring") << "twodcoloringCheckBox" << -1;
+    QTest::newRow("random data") << "btnRandom" << -1;
+}
+
+void tst_MainForm::controlChangePaintsViewOnce()
+{
+    QFETCH(QString, control);
+    QFETCH(int, index);
+    START_WITH_DEFAULT_FILE();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QWidget *viewport = window->findChild<GraphView *>()->viewport();
+    // Whatever start-up left to paint is painted before the change.
+    QTest::qWait(20);
+    const PaintRecorder paints(viewport);
+    const QPointer<QGraphicsTextItem> sentinel = addSentinel();
+
+    if (index >= 0)
+        window->findChild<QComboBox *>(control)->setCurrentIndex(index);
+    else
+        window->findChild<QAbstractButton *>(control)->click();
+    QTest::qWait(20);
+
+    QVERIFY2(!sentinel, "the change redrew");
+    QCOMPARE(paints.regions.size(), 1);
+    QCOMPARE(paints.regions.first(), QRegion(viewport->rect()));
 }
 
 void tst_MainForm::colourSwatches_data()
