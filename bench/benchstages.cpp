@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QScrollBar>
 #include <QTextStream>
 
 #include <sys/resource.h>
@@ -76,6 +77,70 @@ void chooseStreamOptions(GraphScene &scene)
     scene.setLayouter(scene.layouters().at(3)); // Stream
     scene.setInterpolation(0);                  // cubic
     scene.setColoring(0);
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Runs the event loop, as the window's would, until another paint has come; false when none
+// comes within a minute.
+bool waitForPaint(const PaintCounter &paints, int before)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (paints.count == before) {
+        if (timer.hasExpired(60000))
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+// A step of 100 px right, then left, and so on, in a view of 1600 x 1000 zoomed in around the
+// drawing's centre, up to the end of the paint it causes. The zoom is four times the fitted
+// scale or, for a drawing of taller proportions than the view, four times the scale at which it
+// fills the view's width, so that every drawing can pan sideways.
+double panStepMs(GraphScene &scene, int runs)
+{
+    GraphView view(&scene);
+    view.resize(1600, 1000);
+    view.show();
+    view.fitScene();
+    const double fillingWidth = view.viewport()->width() / scene.sceneRect().width();
+    const double scale
+            = qMin(4.0 * qMax(view.transform().m11(), fillingWidth), GraphView::maximumScale());
+    view.setTransform(QTransform::fromScale(scale, scale));
+    view.centerOn(scene.sceneRect().center());
+    PaintCounter paints;
+    view.viewport()->installEventFilter(&paints);
+    // The whole view's first paint is not part of any step.
+    if (!waitForPaint(paints, 0))
+        return qQNaN();
+    QScrollBar *bar = view.horizontalScrollBar();
+    int step = 100;
+    // Without a drawing to pan over, no step would ever paint.
+    if (bar->value() + step > bar->maximum())
+        return qQNaN();
+    bool painted = true;
+    const double ms = medianMs(runs, [&] {
+        const int before = paints.count;
+        bar->setValue(bar->value() + step);
+        step = -step;
+        painted = waitForPaint(paints, before) && painted;
+    });
+    return painted ? ms : qQNaN();
 }
 
 } // namespace
@@ -145,6 +210,8 @@ bool measureStages(const QString &fileName, const QStringList &stages, int runs,
             report(stage, medianMs(runs, [&] { view.viewport()->render(&image); }));
         }
     }
+    if (stages.contains(BenchStage::panStep))
+        report(BenchStage::panStep, panStepMs(scene, runs));
     if (stages.contains(BenchStage::details)) {
         const Layer &layer = data.layers.first();
         report(BenchStage::details, medianMs(runs, [&] {

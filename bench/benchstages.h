@@ -19,6 +19,7 @@ inline const QString pngSize = QStringLiteral("png-kb");
 inline const QString paint = QStringLiteral("paint");
 inline const QString paintZoomedIn = QStringLiteral("paint-in");
 inline const QString paintZoomedOut = QStringLiteral("paint-out");
+inline const QString panStep = QStringLiteral("pan");
 inline const QString details = QStringLiteral("details");
 inline const QString peakMemory = QStringLiteral("peak");
 } // namespace BenchStage

@@ -34,7 +34,7 @@ struct BenchData
 const QStringList allStages
         = {BenchStage::load,           BenchStage::redrawPlain, BenchStage::redrawLabelled,
            BenchStage::render,         BenchStage::paint,       BenchStage::paintZoomedIn,
-           BenchStage::paintZoomedOut, BenchStage::details};
+           BenchStage::paintZoomedOut, BenchStage::panStep,     BenchStage::details};
 
 const QVector<BenchData> benchData = {
         {QStringLiteral("sample"), 0, 0, allStages},
@@ -65,6 +65,7 @@ const QVector<Row> rows = {
         {BenchStage::paint, QStringLiteral("painting the view 1600 × 1000 (ms)")},
         {BenchStage::paintZoomedIn, QStringLiteral("  at the zoom-in limit (ms)")},
         {BenchStage::paintZoomedOut, QStringLiteral("  at the zoom-out limit (ms)")},
+        {BenchStage::panStep, QStringLiteral("a pan step of 100 px in the view (ms)")},
         {BenchStage::details, QStringLiteral("details of a selected layer (ms)")},
         {BenchStage::peakMemory, QStringLiteral("peak memory (MB)")},
 };
