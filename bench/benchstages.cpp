@@ -181,6 +181,9 @@ bool measureStages(const QString &fileName, const QStringList &stages, int runs,
     }
     if (stages.contains(BenchStage::render)) {
         QImage image;
+        // The first in the process also starts the threads and allocates their buffers.
+        report(BenchStage::renderFirst,
+               medianMs(1, [&] { image = scene.renderToImage(1920, 1080, false); }));
         report(BenchStage::render,
                medianMs(runs, [&] { image = scene.renderToImage(1920, 1080, false); }));
         // The last rendering encoded as the export encodes it, and as Qt's writer would.
@@ -196,6 +199,7 @@ bool measureStages(const QString &fileName, const QStringList &stages, int runs,
         view.show();
         view.fitScene();
         QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        report(BenchStage::paintFirst, medianMs(1, [&] { view.viewport()->render(&image); }));
         report(BenchStage::paint, medianMs(runs, [&] { view.viewport()->render(&image); }));
         // At each end of the zoom range, centred on the drawing.
         const QPointF centre = scene.sceneRect().center();

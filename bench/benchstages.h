@@ -11,12 +11,14 @@ inline const QString load = QStringLiteral("load");
 inline const QString redrawPlain = QStringLiteral("redraw");
 inline const QString redrawLabelled = QStringLiteral("labels");
 inline const QString render = QStringLiteral("render");
+inline const QString renderFirst = QStringLiteral("render-first");
 // Encoding the rendered image as PNG, measured with the render stage.
 inline const QString pngByQt = QStringLiteral("png-qt");
 inline const QString pngByQtSize = QStringLiteral("png-qt-kb");
 inline const QString png = QStringLiteral("png");
 inline const QString pngSize = QStringLiteral("png-kb");
 inline const QString paint = QStringLiteral("paint");
+inline const QString paintFirst = QStringLiteral("paint-first");
 inline const QString paintZoomedIn = QStringLiteral("paint-in");
 inline const QString paintZoomedOut = QStringLiteral("paint-out");
 inline const QString panStep = QStringLiteral("pan");
