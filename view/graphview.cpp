@@ -144,9 +144,16 @@ QImage GraphView::renderArea(const QRect &area)
     if (!scene() || viewport()->devicePixelRatioF() != 1.0 || background.style() != Qt::SolidPattern
         || !background.isOpaque())
         return QImage();
-    QImage frame(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (frame.isNull())
-        return frame;
+    // One buffer of the viewport's size kept between paints, each area painted into its own
+    // part of it: a new image each time would have its memory faulted in afresh.
+    if (frameBuffer.size() != viewport()->size())
+        frameBuffer = QImage(viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const QRect part = area & frameBuffer.rect();
+    if (frameBuffer.isNull() || part != area)
+        return QImage();
+    QImage frame(frameBuffer.bits() + part.top() * frameBuffer.bytesPerLine() + part.left() * 4,
+                 part.width(), part.height(), frameBuffer.bytesPerLine(),
+                 QImage::Format_ARGB32_Premultiplied);
     frame.fill(background.color());
     const QTransform toFrame
             = viewportTransform() * QTransform::fromTranslate(-area.left(), -area.top());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QImage>
 #include <QRectF>
 
 class QImage;
@@ -29,7 +30,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     // The scene as it shows in one rectangle of the viewport, painted on all cores onto the
-    // view's own opaque background; null when only QGraphicsView's painting reproduces it.
+    // view's own opaque background; null when only QGraphicsView's painting reproduces it. The
+    // image shares the view's frame buffer, so it holds until the next paint.
     virtual QImage renderArea(const QRect &area);
 
 private slots:
@@ -42,4 +44,5 @@ private:
 
     QRectF visibleRect;
     bool trackVisibleRect = true;
+    QImage frameBuffer;
 };
