@@ -213,9 +213,10 @@ int chosenStripWidth(int width, int rows)
     const std::size_t perColumn
             = std::size_t(rows + 2) * SubColumns * (sizeof(float) * 4 + sizeof(float));
     int strip = int(std::clamp<std::size_t>(stripBudget / perColumn, 8, 128));
-    // Several strips a core, so that one slow strip does not leave a core idle.
+    // Two strips a core, so that one slow strip does not leave a core idle; but not narrower
+    // than 32 pixels, since every strip walks every layer that reaches it.
     const int cores = std::max(1, QThread::idealThreadCount());
-    strip = std::min(strip, std::max(8, (width + 4 * cores - 1) / (4 * cores)));
+    strip = std::min(strip, std::max(32, (width + 2 * cores - 1) / (2 * cores)));
     return strip;
 }
 
