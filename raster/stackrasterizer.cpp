@@ -116,8 +116,10 @@ void markPiece(Workspace &ws, int stripLeft, int rows, const DevicePoint &a, con
     const double right = std::max(a.x, b.x) + reach - stripLeft;
     if (right < 0.0 || left >= double(groups * groupWidth))
         return;
-    const int g0 = std::max(0, int(std::floor(left / groupWidth)));
-    const int g1 = std::min(groups - 1, int(std::floor(right / groupWidth)));
+    // Clamped before the conversion, which a coordinate far off the strip would overflow.
+    const double lastGroup = groups - 1;
+    const int g0 = int(std::clamp(std::floor(left / groupWidth), 0.0, lastGroup));
+    const int g1 = int(std::clamp(std::floor(right / groupWidth), 0.0, lastGroup));
     const int r0 = int(std::clamp(std::min(a.y, b.y) - reach, 0.0, double(rows)));
     const int r1 = int(std::clamp(std::max(a.y, b.y) + reach, 0.0, double(rows))) + 1;
     for (int g = g0; g <= g1; ++g) {
