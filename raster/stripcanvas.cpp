@@ -56,12 +56,6 @@ int StripCanvas::nextOpenRow(int group, int row)
     return row;
 }
 
-void StripCanvas::closeCell(int group, int row)
-{
-    if (--openCells[std::size_t(group) * std::size_t(rowCount) + std::size_t(row)] == 0)
-        nextOpen[std::size_t(group) * std::size_t(rowCount + 1) + std::size_t(row)] = row + 1;
-}
-
 bool StripCanvas::open(int group, int firstRow, int lastRow)
 {
     firstRow = std::max(firstRow, 0);
@@ -80,6 +74,8 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
         float *d = coverage.column(c);
         SubPixel *column = pixels.data() + std::size_t(c) * std::size_t(rowCount);
         const int group = c / columnsPerGroup;
+        int *openInGroup = openCells.data() + std::size_t(group) * std::size_t(rowCount);
+        int *nextInGroup = nextOpen.data() + std::size_t(group) * std::size_t(rowCount + 1);
         std::pair<int, int> &range = painted[std::size_t(c)];
         range.first = std::min(range.first, first);
         range.second = std::max(range.second, std::min(last, rowCount - 1));
@@ -89,14 +85,19 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
             sum += d[r];
             d[r] = 0.0f;
             const float cover = std::min(std::abs(sum), 1.0f);
-            if (cover <= noCoverage)
+            if (cover <= noCoverage) {
+                // Nor is anything covered before the next row a line touched.
+                while (r + 1 < end && d[r + 1] == 0.0f)
+                    ++r;
                 continue;
+            }
             SubPixel &p = column[r];
             if (p[3] >= closedAlpha)
                 continue;
             p += ((1.0f - p[3]) * cover) * paint;
-            if (p[3] >= closedAlpha)
-                closeCell(group, r);
+            // Closed: one open cell fewer in the group's row, and none left skips the row.
+            if (p[3] >= closedAlpha && --openInGroup[r] == 0)
+                nextInGroup[r] = r + 1;
         }
         // What the sum carries past the canvas's last row covers nothing on it.
         for (int r = end; r <= last; ++r)

@@ -35,7 +35,6 @@ private:
     typedef float SubPixel __attribute__((vector_size(16)));
 
     int nextOpenRow(int group, int row);
-    void closeCell(int group, int row);
 
     int stripLeft = 0;
     int stripWidth = 0;
