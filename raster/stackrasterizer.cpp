@@ -23,8 +23,8 @@ constexpr int groupWidth = 16;
 // What the buffers of one strip may take, which sets the strip width for tall images.
 constexpr std::size_t stripBudget = 8 * 1024 * 1024;
 
-constexpr int SubColumns = StackRasterizer::SubColumns;
-constexpr int SubRows = StackRasterizer::SubRows;
+constexpr int SubColumns = StripCanvas::SubColumns;
+constexpr int SubRows = StripCanvas::SubRows;
 
 struct Paint
 {
@@ -285,7 +285,7 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
             ws.coverage.setActiveColumns(subLeft, subLeft + subWidth - 1);
             paintLayer(ws, *layer, toSub, subLeft, subWidth, rows, options.skipHidden);
         }
-        ws.canvas.resolve(bits, bytesPerLine, premultiplied, left, SubColumns, SubRows);
+        ws.canvas.resolve(bits, bytesPerLine, premultiplied, left);
     });
     return true;
 }

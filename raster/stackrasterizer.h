@@ -45,10 +45,6 @@ struct StackPaintOptions
 class StackRasterizer
 {
 public:
-    // Sub-pixels per pixel across and down.
-    static constexpr int SubColumns = 2;
-    static constexpr int SubRows = 2;
-
     static bool supports(const StackLayer &layer);
 
     // Paints the layers, bottom first, over what the image holds (ARGB32, premultiplied or

@@ -105,9 +105,10 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
     }
 }
 
-void StripCanvas::resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplied, int pixelLeft,
-                          int subColumns, int subRows)
+void StripCanvas::resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplied, int pixelLeft)
 {
+    constexpr int subColumns = SubColumns;
+    constexpr int subRows = SubRows;
     const int pixelWidth = stripWidth / subColumns;
     const float scale = 255.0f / float(subColumns * subRows);
     for (int x = 0; x < pixelWidth; ++x) {

@@ -14,6 +14,10 @@ class CoverageColumns;
 class StripCanvas
 {
 public:
+    // Sub-pixels per pixel across and down.
+    static constexpr int SubColumns = 2;
+    static constexpr int SubRows = 2;
+
     // left and width in device sub-pixel columns; groups of groupWidth columns.
     void reset(int left, int width, int rows, int groupWidth);
 
@@ -24,10 +28,9 @@ public:
     // Puts a colour (premultiplied, 0 to 1) under the strip where the coverage covers it,
     // clearing the coverage it reads.
     void paintUnder(CoverageColumns &coverage, const float (&colour)[4]);
-    // Averages each block of subColumns x subRows into the pixels of a 32-bit image, over what
-    // they hold, and leaves the canvas empty. pixelLeft: the image column of the strip's first.
-    void resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplied, int pixelLeft,
-                 int subColumns, int subRows);
+    // Averages each block of sub-pixels into a pixel of a 32-bit image, over what it holds, and
+    // leaves the canvas empty. pixelLeft: the image column of the strip's first.
+    void resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplied, int pixelLeft);
 
 private:
     // Red, green, blue and alpha, premultiplied: four lanes the compiler adds and multiplies at
