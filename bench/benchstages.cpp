@@ -51,20 +51,12 @@ double peakMemoryMb()
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
-// The PNG file of image as Qt's writer makes it, as the export did before writePng.
-QByteArray pngByQt(const QImage &image)
+// The PNG file of image as an encoder writes it into a device.
+QByteArray pngFile(const std::function<void(QIODevice &)> &encode)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return buffer.data();
-}
-
-QByteArray pngByWritePng(const QImage &image)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    writePng(image, buffer);
+    encode(buffer);
     return buffer.data();
 }
 
@@ -188,9 +180,12 @@ bool measureStages(const QString &fileName, const QStringList &stages, int runs,
                medianMs(runs, [&] { image = scene.renderToImage(1920, 1080, false); }));
         // The last rendering encoded as the export encodes it, and as Qt's writer would.
         QByteArray file;
-        report(BenchStage::pngByQt, medianMs(runs, [&] { file = pngByQt(image); }));
+        report(BenchStage::pngByQt, medianMs(runs, [&] {
+                   file = pngFile([&](QIODevice &d) { QImageWriter(&d, "png").write(image); });
+               }));
         report(BenchStage::pngByQtSize, file.size() / 1024.0);
-        report(BenchStage::png, medianMs(runs, [&] { file = pngByWritePng(image); }));
+        report(BenchStage::png,
+               medianMs(runs, [&] { file = pngFile([&](QIODevice &d) { writePng(image, d); }); }));
         report(BenchStage::pngSize, file.size() / 1024.0);
     }
     if (stages.contains(BenchStage::paint)) {

@@ -51,8 +51,11 @@ struct PreparedLayer
     Paint fill;
     Paint pen;
     double penWidth = 0.0;
-    // Device sub-pixel extent of outline and pen.
-    double left = 0.0, right = -1.0, top = 0.0, bottom = -1.0;
+    // How far, in device sub-pixels, what is drawn can reach beyond the outline, with a
+    // sub-pixel to spare; and the columns from which the outline with that reach spans.
+    double reach = 1.0;
+    double left = 0.0;
+    double right = -1.0;
 };
 
 struct Workspace
@@ -95,12 +98,10 @@ PreparedLayer prepare(const StackLayer &layer, const QTransform &toSub, int rows
     if ((!p.fill.on && !p.pen.on) || layer.outline.isEmpty())
         return p;
     const QRectF bounds = toSub.mapRect(layer.outline.controlPointRect());
-    const double reach = (p.pen.on ? penReach(toSub, p.penWidth) : 0.0) + 1.0;
-    p.left = bounds.left() - reach;
-    p.right = bounds.right() + reach;
-    p.top = bounds.top() - reach;
-    p.bottom = bounds.bottom() + reach;
-    if (p.bottom < 0.0 || p.top > rows)
+    p.reach = (p.pen.on ? penReach(toSub, p.penWidth) : 0.0) + 1.0;
+    p.left = bounds.left() - p.reach;
+    p.right = bounds.right() + p.reach;
+    if (bounds.bottom() + p.reach < 0.0 || bounds.top() - p.reach > rows)
         return p;
     p.shape = layer.shape ? layer.shape : std::make_shared<const OutlineShape>(layer.outline);
     return p;
@@ -160,7 +161,7 @@ bool narrowToOpenGroups(Workspace &ws, int stripLeft, int rows, double reach)
 void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toSub, int stripLeft,
                 int stripWidth, int rows, bool skipHidden)
 {
-    const double reach = (layer.pen.on ? ws.stroke.reach() : 0.0) + 1.0;
+    const double reach = layer.reach;
     const double lo = stripLeft - reach;
     const double hi = stripLeft + stripWidth + reach;
     if (!layer.shape || layer.right < lo || layer.left > hi)
@@ -276,7 +277,7 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
         const int subLeft = left * SubColumns;
         const int subWidth = width * SubColumns;
         ws.coverage.reset(subLeft, subWidth, rows);
-        ws.canvas.reset(subLeft, subWidth, rows, groupWidth);
+        ws.canvas.reset(subWidth, rows, groupWidth);
         ws.groupTop.resize(std::size_t(ws.canvas.groupCount()));
         ws.groupBottom.resize(std::size_t(ws.canvas.groupCount()));
         for (auto layer = prepared.crbegin(); layer != prepared.crend(); ++layer) {

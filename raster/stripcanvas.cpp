@@ -23,9 +23,8 @@ int toLevel(float v)
 
 } // namespace
 
-void StripCanvas::reset(int left, int width, int rows, int groupWidth)
+void StripCanvas::reset(int width, int rows, int groupWidth)
 {
-    stripLeft = left;
     stripWidth = width;
     rowCount = rows;
     columnsPerGroup = groupWidth;

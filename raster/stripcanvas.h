@@ -18,11 +18,10 @@ public:
     static constexpr int SubColumns = 2;
     static constexpr int SubRows = 2;
 
-    // left and width in device sub-pixel columns; groups of groupWidth columns.
-    void reset(int left, int width, int rows, int groupWidth);
+    // width in sub-pixel columns; groups of groupWidth columns.
+    void reset(int width, int rows, int groupWidth);
 
     int groupCount() const { return groups; }
-    int groupWidth() const { return columnsPerGroup; }
     // Whether some sub-pixel of the group between the two rows (inclusive) can still change.
     bool open(int group, int firstRow, int lastRow);
     // Puts a colour (premultiplied, 0 to 1) under the strip where the coverage covers it,
@@ -39,7 +38,6 @@ private:
 
     int nextOpenRow(int group, int row);
 
-    int stripLeft = 0;
     int stripWidth = 0;
     int rowCount = 0;
     int columnsPerGroup = 1;
