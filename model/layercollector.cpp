@@ -2,47 +2,50 @@
 
 #include "model/layervalues.h"
 
-LayerCollector::LayerCollector(int count)
+#include <QStringList>
+
+#include <algorithm>
+#include <numeric>
+
+LayerCollector::LayerCollector(int count, int layerCount)
     : count(count)
+    , values(std::size_t(count) * std::size_t(layerCount), 0.0f)
+    , present(values.size(), false)
 { }
 
-LayerCollector::Cells &LayerCollector::cellsOf(const QString &name)
+void LayerCollector::addCell(int layer, int timePoint, float value)
 {
-    auto it = cells.find(name);
-    if (it == cells.end())
-        it = cells.insert(name, Cells {QVector<float>(count, 0.0f), QVector<bool>(count, false)});
-    return *it;
+    const std::size_t at = std::size_t(layer) * std::size_t(count) + std::size_t(timePoint);
+    values[at] += value;
+    present[at] = true;
 }
 
-void LayerCollector::addLayer(const QString &name)
+QList<Layer> LayerCollector::layers(const QStringList &names) const
 {
-    cellsOf(name);
-}
-
-void LayerCollector::addCell(const QString &name, int timePoint, float value)
-{
-    Cells &layer = cellsOf(name);
-    layer.values[timePoint] += value;
-    layer.present[timePoint] = true;
-}
-
-QList<Layer> LayerCollector::layers() const
-{
+    std::vector<int> order(std::size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return names[a] < names[b]; });
     QList<Layer> result;
-    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+    result.reserve(names.size());
+    for (const int index : order) {
+        const std::size_t row = std::size_t(index) * std::size_t(count);
         Layer layer;
-        layer.name = it.key();
+        layer.name = names.at(index);
         layer.values.fill(0.0f, count);
         layer.lastIndex = count - 1;
         // A layer without any cell starts, as far as anyone can tell, at the last time point.
-        layer.firstIndex = it->present.indexOf(true);
-        if (layer.firstIndex < 0)
-            layer.firstIndex = count - 1;
-        // Time point by time point, as the file loader reads its lines.
-        float *values = layer.values.data();
+        layer.firstIndex = count - 1;
         for (int j = 0; j < count; ++j) {
-            if (it->present.at(j))
-                addLayerValue(layer, values, j, it->values.at(j));
+            if (present[row + std::size_t(j)]) {
+                layer.firstIndex = j;
+                break;
+            }
+        }
+        // Time point by time point, as the file loader reads its lines.
+        float *layerValues = layer.values.data();
+        for (int j = 0; j < count; ++j) {
+            if (present[row + std::size_t(j)])
+                addLayerValue(layer, layerValues, j, values[row + std::size_t(j)]);
         }
         result.append(layer);
     }

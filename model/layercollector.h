@@ -1,35 +1,29 @@
 #pragma once
 
-#include <QList>
-#include <QMap>
-#include <QVector>
-
 #include "model/layer.h"
+
+#include <QList>
+
+#include <vector>
+
+class QStringList;
 
 // Gathers the cells of a table into layers whose attributes are derived exactly as from a
 // data file line by line, so the same data gives the same layers in either format.
 class LayerCollector
 {
 public:
-    explicit LayerCollector(int count);
+    LayerCollector(int count, int layerCount);
 
-    // A layer that exists even when no cell names it.
-    void addLayer(const QString &name);
     // A cell at a time point; several cells of one layer at one time point add up.
-    void addCell(const QString &name, int timePoint, float value);
+    void addCell(int layer, int timePoint, float value);
 
-    // Ordered by name, as the data file loader orders them.
-    QList<Layer> layers() const;
+    // names[i] names layer i, and no two are equal; ordered by name, as the data file loader
+    // orders them.
+    QList<Layer> layers(const QStringList &names) const;
 
 private:
-    struct Cells
-    {
-        QVector<float> values;
-        QVector<bool> present;
-    };
-
     int count;
-    QMap<QString, Cells> cells;
-
-    Cells &cellsOf(const QString &name);
+    std::vector<float> values;
+    std::vector<bool> present;
 };

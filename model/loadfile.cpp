@@ -6,7 +6,11 @@
 #include <QDebug>
 #include <QFile>
 
+#include <string_view>
+
 namespace {
+
+const std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // Long enough for a byte order mark, "#CORVELLA" and "\r\n".
 const int headerBytes = 16;
@@ -44,12 +48,12 @@ bool DataLoader::LoadFile(const QString &fileName, DataSet &data, LoadReport &re
     // checks and messages.
     if (!file.open(QIODevice::ReadOnly) || startsWithDataFileHeader(file))
         return loadDataFile(*this, fileName, data, report);
-    QByteArray bytes = file.readAll();
-    // Like a data file, the text ends at the first NUL byte; fromUtf8 drops a byte order mark.
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    const QString text = QString::fromUtf8(bytes);
+    const QByteArray bytes = file.readAll();
+    // Like a data file, the text ends at the first NUL byte, after a byte order mark.
+    std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+    text = text.substr(0, text.find('\0'));
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix(byteOrderMark.size());
     if (!TableReader::isTable(text))
         return loadDataFile(*this, fileName, data, report);
     qDebug() << "Loading file: " << fileName;

@@ -1,61 +1,184 @@
 #include "model/tablecells.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
-#include <QTimeZone>
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
+#include <optional>
 
 namespace {
 
-const QRegularExpression &numberPattern()
+bool isSpace(char c)
 {
-    static const QRegularExpression pattern(
-            QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    return pattern;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-const QRegularExpression &datePattern()
+bool isDigit(char c)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-            "^(\\d{4})(?:-(\\d{2})(?:-(\\d{2})"
-            "(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3})\\d*)?)?(Z|[+-]\\d{2}:?\\d{2})?)?"
-            ")?)?$"));
-    return pattern;
+    return c >= '0' && c <= '9';
 }
 
-int capturedInt(const QRegularExpressionMatch &match, int group, int absent)
+std::string_view trimmed(std::string_view text)
 {
-    const QString text = match.captured(group);
-    return text.isEmpty() ? absent : text.toInt();
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
-// Seconds east of UTC from "Z", "+02:00" or "-0230".
-int offsetSeconds(const QString &zone)
+// The cell trimmed as QString trims it, as Latin-1 bytes when every character is ASCII.
+std::optional<QByteArray> asciiOf(const QString &cell)
 {
-    if (zone.isEmpty() || zone == QLatin1String("Z"))
-        return 0;
-    const QString digits = QString(zone).remove(QLatin1Char(':'));
-    const int seconds = digits.mid(1, 2).toInt() * 3600 + digits.mid(3, 2).toInt() * 60;
-    return zone.startsWith(QLatin1Char('-')) ? -seconds : seconds;
+    const QString text = cell.trimmed();
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return std::nullopt;
+    return text.toLatin1();
 }
 
-// The instant a date label stands for; invalid when the label is no date.
-QDateTime instant(const QString &cell)
+std::string_view viewOf(const QByteArray &bytes)
 {
-    const QRegularExpressionMatch match = datePattern().match(cell.trimmed());
-    if (!match.hasMatch())
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// Reads characters from a trimmed cell, front to back.
+class Scanner
+{
+public:
+    explicit Scanner(std::string_view text)
+        : text(text)
+    { }
+
+    bool atEnd() const { return text.empty(); }
+    bool take(char c)
+    {
+        if (text.empty() || text.front() != c)
+            return false;
+        text.remove_prefix(1);
+        return true;
+    }
+    // Exactly `count` digits, as a number; -1 when they are not there.
+    int digits(int count)
+    {
+        if (int(text.size()) < count)
+            return -1;
+        int value = 0;
+        for (int k = 0; k < count; ++k) {
+            if (!isDigit(text[std::size_t(k)]))
+                return -1;
+            value = value * 10 + (text[std::size_t(k)] - '0');
+        }
+        text.remove_prefix(std::size_t(count));
+        return value;
+    }
+    // As many digits as there are; the count taken.
+    std::string_view allDigits()
+    {
+        std::size_t n = 0;
+        while (n < text.size() && isDigit(text[n]))
+            ++n;
+        const std::string_view taken = text.substr(0, n);
+        text.remove_prefix(n);
+        return taken;
+    }
+
+private:
+    std::string_view text;
+};
+
+bool scanNumber(std::string_view cell)
+{
+    Scanner scan(trimmed(cell));
+    if (!scan.take('+'))
+        scan.take('-');
+    const bool integer = !scan.allDigits().empty();
+    const bool point = scan.take('.');
+    const bool fraction = !scan.allDigits().empty();
+    if (!integer && !(point && fraction))
+        return false;
+    if (scan.take('e') || scan.take('E')) {
+        if (!scan.take('+'))
+            scan.take('-');
+        if (scan.allDigits().empty())
+            return false;
+    }
+    return scan.atEnd();
+}
+
+const int invalidOffset = -1;
+
+// Seconds from "hh:mm" or "hhmm" after the sign of a zone offset.
+int offsetOf(Scanner &scan)
+{
+    const int hours = scan.digits(2);
+    scan.take(':');
+    const int minutes = scan.digits(2);
+    return hours < 0 || minutes < 0 ? invalidOffset : hours * 3600 + minutes * 60;
+}
+
+// YYYY[-MM[-DD[(T| )hh:mm[:ss[.fff…]][Z|±hh[:]mm]]]]; invalid when the label is no date.
+QDateTime instant(std::string_view cell)
+{
+    Scanner scan(trimmed(cell));
+    const int year = scan.digits(4);
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    int offset = 0;
+    if (year < 0)
         return QDateTime();
-    const QDate date(match.captured(1).toInt(), capturedInt(match, 2, 1), capturedInt(match, 3, 1));
-    const QString fraction = match.captured(7).leftJustified(3, QLatin1Char('0'));
-    const QTime time(capturedInt(match, 4, 0), capturedInt(match, 5, 0), capturedInt(match, 6, 0),
-                     fraction.toInt());
+    if (scan.take('-')) {
+        if ((month = scan.digits(2)) < 0)
+            return QDateTime();
+        if (scan.take('-')) {
+            if ((day = scan.digits(2)) < 0)
+                return QDateTime();
+            if (scan.take('T') || scan.take(' ')) {
+                if ((hour = scan.digits(2)) < 0 || !scan.take(':') || (minute = scan.digits(2)) < 0)
+                    return QDateTime();
+                if (scan.take(':')) {
+                    if ((second = scan.digits(2)) < 0)
+                        return QDateTime();
+                    if (scan.take('.')) {
+                        const std::string_view fraction = scan.allDigits();
+                        if (fraction.empty())
+                            return QDateTime();
+                        // Milliseconds from the first three digits, "5" being 500.
+                        for (std::size_t k = 0; k < 3; ++k)
+                            millisecond = millisecond * 10
+                                    + (k < fraction.size() ? fraction[k] - '0' : 0);
+                    }
+                }
+                const bool east = scan.take('+');
+                if (!east && !scan.take('-'))
+                    scan.take('Z');
+                else if ((offset = offsetOf(scan)) == invalidOffset)
+                    return QDateTime();
+                else if (!east)
+                    offset = -offset;
+            }
+        }
+    }
+    if (!scan.atEnd())
+        return QDateTime();
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, millisecond);
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds(match.captured(8)));
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+}
+
+QDateTime instantOf(const QString &cell)
+{
+    const std::optional<QByteArray> ascii = asciiOf(cell);
+    return ascii ? instant(viewOf(*ascii)) : QDateTime();
 }
 
 template<typename Key>
@@ -73,9 +196,33 @@ QVector<int> ascendingBy(const QStringList &labels, Key (*keyOf)(const QString &
 
 } // namespace
 
+bool TableCells::isNumber(std::string_view cell)
+{
+    return scanNumber(cell);
+}
+
+bool TableCells::readNumber(std::string_view cell, double &number)
+{
+    if (!scanNumber(cell))
+        return false;
+    const std::string_view text = trimmed(cell);
+    // from_chars takes no plus sign; it rounds as QLocale does, except where a result leaves the
+    // double range, which QLocale reads as an infinity or zero.
+    const std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), number).ec != std::errc())
+        number = QLocale::c().toDouble(QLatin1String(text.data(), int(text.size())));
+    return true;
+}
+
+bool TableCells::isDate(std::string_view cell)
+{
+    return instant(cell).isValid();
+}
+
 bool TableCells::isNumber(const QString &cell)
 {
-    return numberPattern().match(cell.trimmed()).hasMatch();
+    const std::optional<QByteArray> ascii = asciiOf(cell);
+    return ascii && scanNumber(viewOf(*ascii));
 }
 
 double TableCells::number(const QString &cell)
@@ -85,7 +232,7 @@ double TableCells::number(const QString &cell)
 
 bool TableCells::isDate(const QString &cell)
 {
-    return instant(cell).isValid();
+    return instantOf(cell).isValid();
 }
 
 bool TableCells::isTimeLabel(const QString &cell)
@@ -95,10 +242,12 @@ bool TableCells::isTimeLabel(const QString &cell)
 
 QVector<int> TableCells::timeOrder(const QStringList &labels)
 {
-    if (std::all_of(labels.begin(), labels.end(), isNumber))
+    const auto isNumberLabel = [](const QString &label) { return isNumber(label); };
+    const auto isDateLabel = [](const QString &label) { return isDate(label); };
+    if (std::all_of(labels.begin(), labels.end(), isNumberLabel))
         return ascendingBy(labels, number);
-    if (std::all_of(labels.begin(), labels.end(), isDate))
-        return ascendingBy(labels, instant);
+    if (std::all_of(labels.begin(), labels.end(), isDateLabel))
+        return ascendingBy(labels, instantOf);
     QVector<int> appearance(labels.size());
     std::iota(appearance.begin(), appearance.end(), 0);
     return appearance;

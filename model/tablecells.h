@@ -2,11 +2,13 @@
 
 #include <QVector>
 
+#include <string_view>
+
 class QString;
 class QStringList;
 
 // How the cells of a table read as numbers and points in time. Blanks around a cell are
-// ignored.
+// ignored; every form is ASCII, so a cell with other characters left after trimming is neither.
 namespace TableCells {
 
 // A decimal number with "." as decimal point and an optional exponent, nothing else.
@@ -16,6 +18,12 @@ double number(const QString &cell);
 // (after "T" or a blank) and a zone ("Z" or an offset such as +02:00).
 bool isDate(const QString &cell);
 bool isTimeLabel(const QString &cell);
+
+// The same for the bytes of a cell whose text is ASCII.
+bool isNumber(std::string_view cell);
+// False, with number untouched, when the cell is no number.
+bool readNumber(std::string_view cell, double &number);
+bool isDate(std::string_view cell);
 
 // Positions of the labels in ascending order of time when all of them are numbers, or all
 // of them are dates; otherwise in the order given. Equal times keep the order given.

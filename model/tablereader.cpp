@@ -1,18 +1,26 @@
 #include "model/tablereader.h"
 
 #include "model/dataset.h"
-#include "model/delimitedtext.h"
 #include "model/layercollector.h"
 #include "model/loadreport.h"
+#include "model/recordsplitter.h"
 #include "model/tablecells.h"
+#include "model/utf8text.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
-#include <QSet>
+#include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -20,6 +28,85 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("TableReader", text);
 }
+
+QString decoded(std::string_view bytes)
+{
+    return decodeUtf8Inside(bytes.data(), bytes.data() + bytes.size());
+}
+
+bool isAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isBlank(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+// What the number and date rules see of a cell: blank, ASCII text, or other text (neither a
+// number nor a date). Cells beyond ASCII are trimmed as QString trims them.
+enum class CellKind { Blank, Ascii, Other };
+
+class CellText
+{
+public:
+    CellKind classify(std::string_view raw)
+    {
+        if (isAscii(raw)) {
+            text = raw;
+            return isBlank(raw) ? CellKind::Blank : CellKind::Ascii;
+        }
+        const QString trimmed = decoded(raw).trimmed();
+        if (trimmed.isEmpty())
+            return CellKind::Blank;
+        if (std::any_of(trimmed.begin(), trimmed.end(),
+                        [](QChar c) { return c.unicode() >= 0x80; }))
+            return CellKind::Other;
+        scratch = trimmed.toLatin1();
+        text = std::string_view(scratch.constData(), std::size_t(scratch.size()));
+        return CellKind::Ascii;
+    }
+    // The ASCII text of the cell last classified as such.
+    std::string_view ascii() const { return text; }
+
+private:
+    std::string_view text;
+    QByteArray scratch;
+};
+
+// Equal exactly when the decoded texts are equal, whatever invalid bytes decode to.
+std::string keyOf(std::string_view raw)
+{
+    if (isAscii(raw))
+        return std::string(raw);
+    return decoded(raw).toStdString();
+}
+
+// Distinct texts, numbered in order of first appearance.
+class TextNumbers
+{
+public:
+    // The number of the text; added with the next number when it is new.
+    int find(std::string_view raw, bool &added)
+    {
+        std::string key = keyOf(raw);
+        const auto known = numbers.find(key);
+        added = known == numbers.end();
+        if (!added)
+            return known->second;
+        keys.push_back(std::move(key));
+        const int number = int(numbers.size());
+        numbers.emplace(keys.back(), number);
+        return number;
+    }
+
+private:
+    std::deque<std::string> keys;
+    std::unordered_map<std::string_view, int> numbers;
+};
 
 // Column positions of a long-form table; -1 where a role has no column.
 struct Roles
@@ -32,11 +119,43 @@ struct Roles
     bool taken(int column) const { return column == time || column == series || column == value; }
 };
 
+// What the role rules ask of a column's cells, gathered row by row.
+struct ColumnCells
+{
+    bool allTimeLabels = true;
+    bool repeats = false;
+    bool anyBlankOrNumber = false;
+    bool anyNumber = false;
+    // Until a repeat is found.
+    std::unordered_set<std::string> seen;
+
+    void add(std::string_view raw, CellText &cell)
+    {
+        const CellKind kind = cell.classify(raw);
+        const bool number = kind == CellKind::Ascii && TableCells::isNumber(cell.ascii());
+        anyNumber = anyNumber || number;
+        anyBlankOrNumber = anyBlankOrNumber || number || kind == CellKind::Blank;
+        if (allTimeLabels && !number)
+            allTimeLabels = kind == CellKind::Ascii && TableCells::isDate(cell.ascii());
+        if (!repeats) {
+            repeats = !seen.insert(keyOf(raw)).second;
+            if (repeats)
+                seen.clear();
+        }
+    }
+
+    bool fitsTime() const { return allTimeLabels && repeats; }
+    // Names only: a number among them is more likely a value column's typing error.
+    bool fitsSeries() const { return !anyBlankOrNumber; }
+    // Some number: a cell that is not one is reported when the values are read.
+    bool fitsValue() const { return anyNumber; }
+};
+
 // One table cell that holds a layer's value at a time point.
 struct Cell
 {
     int timePoint;
-    QString series;
+    int layer;
     float value;
 };
 
@@ -45,9 +164,10 @@ struct Table
 {
     QString timeHeader;
     QStringList timeLabels;
-    // Layers that exist even when none of their cells holds a value: a wide table's columns.
-    QStringList series;
-    QVector<Cell> cells;
+    // Every layer, numbered as the cells number them; a wide table's columns exist even when
+    // none of their cells holds a value.
+    QStringList layerNames;
+    std::vector<Cell> cells;
 };
 
 // Where and why reading failed; its operations return false for the readers to pass on.
@@ -86,49 +206,28 @@ int *roleNamed(Roles &roles, const QString &header)
     return nullptr;
 }
 
-template<typename Predicate>
-bool anyCell(const QVector<TextRecord> &rows, int column, Predicate predicate)
+// The roles a three-column header names; false when it names one twice, or has other than
+// three columns, which makes the table wide.
+bool rolesByHeader(const QStringList &header, Roles &roles)
 {
-    for (const TextRecord &row : rows) {
-        if (predicate(row.fields.at(column)))
-            return true;
-    }
-    return false;
-}
-
-bool isTimeColumn(const QVector<TextRecord> &rows, int column)
-{
-    if (anyCell(rows, column, [](const QString &cell) { return !TableCells::isTimeLabel(cell); }))
+    if (header.size() != 3)
         return false;
-    QSet<QString> seen;
-    for (const TextRecord &row : rows) {
-        if (seen.contains(row.fields.at(column)))
-            return true;
-        seen.insert(row.fields.at(column));
+    for (int column = 0; column < 3; ++column) {
+        int *role = roleNamed(roles, header.at(column));
+        if (role && *role >= 0)
+            return false;
+        if (role)
+            *role = column;
     }
-    return false;
-}
-
-// Names only: a number among them is more likely a value column's typing error.
-bool isSeriesColumn(const QVector<TextRecord> &rows, int column)
-{
-    return !anyCell(rows, column, [](const QString &cell) {
-        return cell.trimmed().isEmpty() || TableCells::isNumber(cell);
-    });
-}
-
-// Some number: a cell that is not one is reported when the values are read.
-bool isValueColumn(const QVector<TextRecord> &rows, int column)
-{
-    return anyCell(rows, column, TableCells::isNumber);
+    return true;
 }
 
 // The first column not yet taken whose cells fit a role.
-int firstFitting(const Roles &roles, const QVector<TextRecord> &rows,
-                 bool (*fits)(const QVector<TextRecord> &, int))
+int firstFitting(const Roles &roles, const std::array<ColumnCells, 3> &cells,
+                 bool (ColumnCells::*fits)() const)
 {
     for (int column = 0; column < 3; ++column) {
-        if (!roles.taken(column) && fits(rows, column))
+        if (!roles.taken(column) && (cells[std::size_t(column)].*fits)())
             return column;
     }
     return -1;
@@ -136,24 +235,14 @@ int firstFitting(const Roles &roles, const QVector<TextRecord> &rows,
 
 // Long form when the table has three columns and each role finds one: by its header's name
 // first, by the columns' contents for the rest.
-Roles guessRoles(const QStringList &header, const QVector<TextRecord> &rows)
+Roles guessRoles(Roles roles, const std::array<ColumnCells, 3> &cells)
 {
-    Roles roles;
-    if (header.size() != 3)
-        return roles;
-    for (int column = 0; column < 3; ++column) {
-        int *role = roleNamed(roles, header.at(column));
-        if (role && *role >= 0)
-            return Roles();
-        if (role)
-            *role = column;
-    }
     if (roles.time < 0)
-        roles.time = firstFitting(roles, rows, isTimeColumn);
+        roles.time = firstFitting(roles, cells, &ColumnCells::fitsTime);
     if (roles.series < 0)
-        roles.series = firstFitting(roles, rows, isSeriesColumn);
+        roles.series = firstFitting(roles, cells, &ColumnCells::fitsSeries);
     if (roles.value < 0)
-        roles.value = firstFitting(roles, rows, isValueColumn);
+        roles.value = firstFitting(roles, cells, &ColumnCells::fitsValue);
     return roles;
 }
 
@@ -179,70 +268,165 @@ bool nameRoles(const QStringList &columns, const QStringList &header, Roles &rol
     return true;
 }
 
-// Empty or blank is 0.
-bool readValue(const QString &text, const QString &column, int line, float &value, Failure &failure)
+// Reads the value cells of the rows; empty or blank is 0.
+class ValueReader
 {
-    if (text.trimmed().isEmpty()) {
-        value = 0.0f;
+public:
+    ValueReader(const QStringList &header, Failure &failure)
+        : header(header)
+        , failure(failure)
+    { }
+
+    // blank tells whether the cell was empty or blank.
+    bool read(std::string_view raw, int column, int line, float &value, bool &blank)
+    {
+        const CellKind kind = cell.classify(raw);
+        blank = kind == CellKind::Blank;
+        double number = 0.0;
+        if (blank)
+            number = 0.0;
+        else if (kind != CellKind::Ascii || !TableCells::readNumber(cell.ascii(), number))
+            return failure.at(line, header.at(column),
+                              tr("\"%1\" is not a number").arg(decoded(raw)));
+        if (!(std::abs(number) <= double(FLT_MAX)))
+            return failure.at(line, header.at(column),
+                              tr("\"%1\" is out of range").arg(decoded(raw)));
+        value = float(number);
         return true;
     }
-    if (!TableCells::isNumber(text))
-        return failure.at(line, column, tr("\"%1\" is not a number").arg(text));
-    const double number = TableCells::number(text);
-    if (!(std::abs(number) <= double(FLT_MAX)))
-        return failure.at(line, column, tr("\"%1\" is out of range").arg(text));
-    value = float(number);
-    return true;
-}
 
-bool readLong(const QStringList &header, const QVector<TextRecord> &rows, const Roles &roles,
-              Table &table, Failure &failure)
-{
-    table.timeHeader = header.at(roles.time);
-    QHash<QString, int> timePoints;
-    for (const TextRecord &row : rows) {
-        const QString &label = row.fields.at(roles.time);
-        auto known = timePoints.constFind(label);
-        if (known == timePoints.cend()) {
-            known = timePoints.insert(label, table.timeLabels.size());
-            table.timeLabels.append(label);
-        }
-        float value = 0.0f;
-        if (!readValue(row.fields.at(roles.value), header.at(roles.value), row.line, value,
-                       failure))
-            return false;
-        table.cells.append(Cell {*known, row.fields.at(roles.series), value});
-    }
-    return true;
-}
+private:
+    const QStringList &header;
+    Failure &failure;
+    CellText cell;
+};
 
-bool readWide(const QStringList &header, const QVector<TextRecord> &rows, Table &table,
+bool readLong(const QStringList &header, RecordSplitter &records, const Roles &roles, Table &table,
               Failure &failure)
 {
+    table.timeHeader = header.at(roles.time);
+    TextNumbers timePoints;
+    TextNumbers series;
+    ValueReader values(header, failure);
+    while (records.next()) {
+        const std::vector<std::string_view> &fields = records.fields();
+        bool added = false;
+        const std::string_view label = fields[std::size_t(roles.time)];
+        const int timePoint = timePoints.find(label, added);
+        if (added)
+            table.timeLabels.append(decoded(label));
+        float value = 0.0f;
+        bool blank = false;
+        if (!values.read(fields[std::size_t(roles.value)], roles.value, records.line(), value,
+                         blank))
+            return false;
+        const std::string_view name = fields[std::size_t(roles.series)];
+        const int layer = series.find(name, added);
+        if (added)
+            table.layerNames.append(decoded(name));
+        table.cells.push_back(Cell {timePoint, layer, value});
+    }
+    return true;
+}
+
+bool readWide(const QStringList &header, RecordSplitter &records, Table &table, Failure &failure)
+{
     table.timeHeader = header.first();
-    table.series = header.mid(1);
-    QHash<QString, int> lineOfLabel;
-    for (const TextRecord &row : rows) {
-        const QString &label = row.fields.first();
-        if (lineOfLabel.contains(label))
-            return failure.at(row.line, header.first(),
+    // Columns with the same header are one layer.
+    QHash<QString, int> layerOf;
+    std::vector<int> layerOfColumn(std::size_t(header.size()), -1);
+    for (int column = 1; column < header.size(); ++column) {
+        auto known = layerOf.constFind(header.at(column));
+        if (known == layerOf.cend()) {
+            known = layerOf.insert(header.at(column), table.layerNames.size());
+            table.layerNames.append(header.at(column));
+        }
+        layerOfColumn[std::size_t(column)] = *known;
+    }
+    TextNumbers labels;
+    std::vector<int> lineOfLabel;
+    ValueReader values(header, failure);
+    while (records.next()) {
+        const std::vector<std::string_view> &fields = records.fields();
+        bool added = false;
+        const int timePoint = labels.find(fields.front(), added);
+        if (!added)
+            return failure.at(records.line(), header.first(),
                               tr("time \"%1\" is already on line %2")
-                                      .arg(label)
-                                      .arg(lineOfLabel.value(label)));
-        lineOfLabel.insert(label, row.line);
-        const int timePoint = table.timeLabels.size();
-        table.timeLabels.append(label);
+                                      .arg(decoded(fields.front()))
+                                      .arg(lineOfLabel[std::size_t(timePoint)]));
+        lineOfLabel.push_back(records.line());
+        table.timeLabels.append(decoded(fields.front()));
         for (int column = 1; column < header.size(); ++column) {
-            const QString &text = row.fields.at(column);
             float value = 0.0f;
-            if (!readValue(text, header.at(column), row.line, value, failure))
+            bool blank = false;
+            if (!values.read(fields[std::size_t(column)], column, records.line(), value, blank))
                 return false;
             // An empty cell is 0 but does not start the layer.
-            if (!text.trimmed().isEmpty())
-                table.cells.append(Cell {timePoint, header.at(column), value});
+            if (!blank)
+                table.cells.push_back(Cell {timePoint, layerOfColumn[std::size_t(column)], value});
         }
     }
     return true;
+}
+
+// Checks the records' shape, and gathers what the role rules need from the columns whose roles
+// the header leaves open; values are read in a second pass, once the roles are known.
+bool readTable(std::string_view text, const QStringList &columns, Table &table, Failure &failure)
+{
+    const char delimiter = RecordSplitter::delimiterOf(text);
+    RecordSplitter records(text, delimiter);
+    const auto quoteLeftOpen
+            = [&] { return failure.at(records.line(), tr("a quoted field is not closed")); };
+    if (!records.next())
+        return quoteLeftOpen();
+    QStringList header;
+    for (const std::string_view field : records.fields())
+        header.append(decoded(field));
+    const int headerLine = records.line();
+
+    Roles named;
+    const bool mayBeLong = columns.isEmpty() && rolesByHeader(header, named);
+    const bool byContent = mayBeLong && !named.complete();
+    std::array<ColumnCells, 3> cells;
+    CellText cell;
+    int rows = 0;
+    int wrongLine = 0;
+    std::size_t wrongFields = 0;
+    while (records.next()) {
+        ++rows;
+        const std::vector<std::string_view> &fields = records.fields();
+        if (fields.size() != std::size_t(header.size())) {
+            if (wrongLine == 0) {
+                wrongLine = records.line();
+                wrongFields = fields.size();
+            }
+        } else if (byContent && wrongLine == 0) {
+            for (int column = 0; column < 3; ++column) {
+                if (!named.taken(column))
+                    cells[std::size_t(column)].add(fields[std::size_t(column)], cell);
+            }
+        }
+    }
+    if (records.openQuote())
+        return quoteLeftOpen();
+    if (rows == 0)
+        return failure.at(headerLine, tr("the header has no data rows below it"));
+    if (wrongLine > 0)
+        return failure.at(
+                wrongLine,
+                tr("%1 fields where the header has %2").arg(wrongFields).arg(header.size()));
+
+    Roles roles;
+    if (!columns.isEmpty() && !nameRoles(columns, header, roles, failure))
+        return false;
+    if (mayBeLong)
+        roles = guessRoles(named, cells);
+
+    RecordSplitter values(text, delimiter);
+    values.next();
+    return roles.complete() ? readLong(header, values, roles, table, failure)
+                            : readWide(header, values, table, failure);
 }
 
 // The layers in time order: sorted by time where every label is a time, else as they came.
@@ -255,15 +439,13 @@ void fill(const QString &fileName, const Table &table, DataSet &data)
         timePointOf[order.at(k)] = k;
         labels.append(table.timeLabels.at(order.at(k)));
     }
-    LayerCollector collector(labels.size());
-    for (const QString &series : table.series)
-        collector.addLayer(series);
+    LayerCollector collector(labels.size(), table.layerNames.size());
     for (const Cell &cell : table.cells)
-        collector.addCell(cell.series, timePointOf.at(cell.timePoint), cell.value);
+        collector.addCell(cell.layer, timePointOf.at(cell.timePoint), cell.value);
 
     data.source = fileName;
     data.count = labels.size();
-    data.layers = collector.layers();
+    data.layers = collector.layers(table.layerNames);
     data.timeLabels = labels;
     data.timeHeader = table.timeHeader;
     data.computeStatistics();
@@ -271,41 +453,17 @@ void fill(const QString &fileName, const Table &table, DataSet &data)
 
 } // namespace
 
-bool TableReader::isTable(const QString &text)
+bool TableReader::isTable(std::string_view text)
 {
-    return !DelimitedText::delimiterOf(text).isNull();
+    return RecordSplitter::delimiterOf(text) != '\0';
 }
 
-bool TableReader::read(const QString &fileName, const QString &text, const QStringList &columns,
+bool TableReader::read(const QString &fileName, std::string_view text, const QStringList &columns,
                        DataSet &data, LoadReport &report)
 {
     Failure failure;
-    QVector<TextRecord> records;
-    int openQuoteLine = 0;
     Table table;
-    const bool read = [&] {
-        if (!DelimitedText::split(text, DelimitedText::delimiterOf(text), records, openQuoteLine))
-            return failure.at(openQuoteLine, tr("a quoted field is not closed"));
-        const QStringList header = records.first().fields;
-        const QVector<TextRecord> rows = records.mid(1);
-        if (rows.isEmpty())
-            return failure.at(records.first().line, tr("the header has no data rows below it"));
-        for (const TextRecord &row : rows) {
-            if (row.fields.size() != header.size())
-                return failure.at(row.line,
-                                  tr("%1 fields where the header has %2")
-                                          .arg(row.fields.size())
-                                          .arg(header.size()));
-        }
-        Roles roles;
-        if (!columns.isEmpty() && !nameRoles(columns, header, roles, failure))
-            return false;
-        if (columns.isEmpty())
-            roles = guessRoles(header, rows);
-        return roles.complete() ? readLong(header, rows, roles, table, failure)
-                                : readWide(header, rows, table, failure);
-    }();
-    if (!read) {
+    if (!readTable(text, columns, table, failure)) {
         qWarning().noquote() << QStringLiteral("%1: %2").arg(fileName, failure.message);
         report.error = failure.message;
         report.errorLine = failure.line;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 class QString;
 class QStringList;
 struct DataSet;
@@ -9,13 +11,15 @@ struct LoadReport;
 // one row per observation with a time, a series and a value column (long form).
 namespace TableReader {
 
+// text: the UTF-8 bytes of a file after its byte order mark, up to its first NUL byte.
+
 // Whether the first line of the text holds a comma, semicolon or tab outside quotes.
-bool isTable(const QString &text);
+bool isTable(std::string_view text);
 
 // Reads a text for which isTable holds into data; columns is empty, or names the time, series and
 // value columns of a long-form table in this order. On failure data is untouched, report.error
 // says where and why (the line, and the column for a cell) and a warning adds the file name.
-bool read(const QString &fileName, const QString &text, const QStringList &columns, DataSet &data,
+bool read(const QString &fileName, std::string_view text, const QStringList &columns, DataSet &data,
           LoadReport &report);
 
 } // namespace TableReader

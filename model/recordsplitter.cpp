@@ -1,0 +1,126 @@
+#include "model/recordsplitter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+const char quote = '"';
+
+// The end of a line, "\n" or "\r\n", at position i.
+bool lineEndsAt(std::string_view text, std::size_t i)
+{
+    return text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+}
+
+} // namespace
+
+RecordSplitter::RecordSplitter(std::string_view text, char delimiter)
+    : text(text)
+    , delimiter(delimiter)
+{ }
+
+char RecordSplitter::delimiterOf(std::string_view text)
+{
+    // In order of precedence, so that the first of equal counts wins.
+    const std::array<char, 3> candidates {',', ';', '\t'};
+    std::array<int, 3> counts {};
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size() && (quoted || !lineEndsAt(text, i)); ++i) {
+        if (text[i] == quote)
+            quoted = !quoted;
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            if (!quoted && text[i] == candidates[k])
+                ++counts[k];
+        }
+    }
+    const auto best = std::max_element(counts.begin(), counts.end());
+    return *best > 0 ? candidates[std::size_t(best - counts.begin())] : '\0';
+}
+
+bool RecordSplitter::next()
+{
+    const std::size_t size = text.size();
+    while (pos < size && lineEndsAt(text, pos)) {
+        pos += text[pos] == '\r' ? 2 : 1;
+        ++lineNumber;
+    }
+    if (pos >= size || open)
+        return false;
+    recordLine = lineNumber;
+    spans.clear();
+    buffer.clear();
+    std::size_t i = pos;
+    for (;;) {
+        if (i < size && text[i] == quote) {
+            spans.push_back(unquote(i));
+            if (open)
+                return false;
+        } else {
+            const std::size_t start = i;
+            while (i < size && text[i] != delimiter && text[i] != '\n')
+                ++i;
+            std::size_t end = i;
+            if (i < size && text[i] == '\n' && end > start && text[end - 1] == '\r')
+                --end;
+            spans.push_back(Span {start, end - start, false});
+        }
+        if (i < size && text[i] == delimiter) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    // i stands at the line's end, which the next call skips.
+    pos = i;
+    fieldViews.clear();
+    for (const Span &span : spans) {
+        fieldViews.push_back(span.inBuffer ? std::string_view(buffer).substr(span.begin, span.size)
+                                           : text.substr(span.begin, span.size));
+    }
+    return true;
+}
+
+RecordSplitter::Span RecordSplitter::unquote(std::size_t &i)
+{
+    const std::size_t size = text.size();
+    const std::size_t body = i + 1;
+    const void *found = std::memchr(text.data() + body, quote, size - body);
+    if (!found) {
+        open = true;
+        return Span {};
+    }
+    const std::size_t close = std::size_t(static_cast<const char *>(found) - text.data());
+    const auto lineBreaks = std::count(text.begin() + long(body), text.begin() + long(close), '\n');
+    // Most quoted fields end right after their closing quote and need no copy.
+    const std::size_t after = close + 1;
+    if (after == size || text[after] == delimiter || lineEndsAt(text, after)) {
+        lineNumber += int(lineBreaks);
+        i = after;
+        return Span {body, close - body, false};
+    }
+
+    const std::size_t start = buffer.size();
+    bool quoted = true;
+    for (i = body; i < size; ++i) {
+        const char c = text[i];
+        if (quoted && c == quote) {
+            if (i + 1 < size && text[i + 1] == quote)
+                buffer += text[++i];
+            else
+                quoted = false;
+            continue;
+        }
+        if (!quoted && (c == delimiter || lineEndsAt(text, i)))
+            break;
+        if (c == '\n')
+            ++lineNumber;
+        buffer += c;
+    }
+    if (quoted) {
+        open = true;
+        return Span {};
+    }
+    return Span {start, buffer.size() - start, true};
+}

@@ -1,0 +1,247 @@
+#include "model/dataset.h"
+#include "model/loadreport.h"
+#include "model/tablereader.h"
+
+#include "loadedcontent.h"
+#include "referencetablereader.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// Cells that are plain, and cells at the edges of the number, date, blank and text rules.
+const QList<QByteArray> numbers {
+        "12",     "-2.5",     ".5",           "5.",    "+4",    "1e3",
+        "1.5E-3", " 7 ",      "\t8",          "0",     "-0",    "1e39",
+        "1e400",  "1e-400",   "3.4028235e38", "00012", "1e+05", "123456789012345678901234567890e-5",
+        "4e-324", "7\xC2\xA0"};
+const QList<QByteArray> oddValues {"",
+                                   " ",
+                                   "x",
+                                   "12,5",
+                                   "inf",
+                                   "nan",
+                                   "1e",
+                                   "--1",
+                                   ".",
+                                   "0x10",
+                                   "1 2",
+                                   "\xEF\xBC\x91",
+                                   "\xC2\xA0",
+                                   "\xE2\x80\x83"
+                                   "3",
+                                   "\xFF",
+                                   "2001-01-01"};
+const QList<QByteArray> dates {"2001",
+                               "2001-02",
+                               "2001-02-03",
+                               "2001-02-03T04:05",
+                               "2001-02-03 04:05:06",
+                               "2001-02-03T04:05:06.7Z",
+                               "2001-02-03T04:05:06.789123+02:00",
+                               "2001-02-03T04:05-0230",
+                               "2001-02-30",
+                               "2001-13",
+                               "2001-02-03T24:00",
+                               "2001-02-03T04:05+Z",
+                               "2001-02-03T04:05Z-0100",
+                               " 2002-01-01 ",
+                               "99999",
+                               "2001-2-3"};
+const QList<QByteArray> names {"A",
+                               "B",
+                               "Alpha",
+                               "Beta",
+                               "Series 001",
+                               "a b",
+                               " A ",
+                               "Z\xC3\xBCrich",
+                               "\xE6\x97\xA5",
+                               "\xFF",
+                               "\xC3",
+                               "\xEF\xBB\xBF"
+                               "A",
+                               "\xEF\xBF\xBD",
+                               "Ex\"tra",
+                               "com,ma",
+                               "semi;colon",
+                               "tab\there",
+                               "line\nbreak",
+                               "cr\rhere",
+                               "12",
+                               "",
+                               "\xC0\xAF"};
+const QList<QList<QByteArray>> roleNames {{"time", "Date", " year ", "WEEK"},
+                                          {"name", "Series", "entity", "group"},
+                                          {"value", "COUNT", "total", "amount"}};
+const QList<QByteArray> headers {
+        "time",  "Date",  " year ", "name", "Series", "entity", "value",
+        "COUNT", "total", "Alpha",  "Beta", "x",      "",       "\xC3\xA9t\xC3\xA9"};
+
+class TableWriter
+{
+public:
+    explicit TableWriter(quint32 seed)
+        : random(seed)
+    { }
+
+    QByteArray table()
+    {
+        delimiter = pick({",", ";", "\t"});
+        ending = chance(20) ? "\r\n" : "\n";
+        const bool longForm = chance(50);
+        const int columns = longForm ? 3 : between(2, 5);
+        QByteArray text = chance(10) ? "\xEF\xBB\xBF" : "";
+        // Which role each column of a long table plays, and whether its header names it.
+        roleOfColumn = {0, 1, 2};
+        std::shuffle(roleOfColumn.begin(), roleOfColumn.end(), random);
+        QByteArrayList header;
+        for (int c = 0; c < columns; ++c) {
+            const bool named = longForm && chance(60);
+            header.append(field(named ? pick(roleNames.at(roleOfColumn[c])) : pick(headers)));
+        }
+        text += header.join(delimiter);
+        const int rows = between(0, 30);
+        labelKind = between(0, 2);
+        // Most tables read; the rest fail on a cell, a row's width or a quote.
+        oddPercent = chance(70) ? 0 : 3;
+        const int widthPercent = chance(85) ? 0 : 5;
+        for (int r = 0; r < rows; ++r) {
+            text += chance(5) ? ending + ending : ending;
+            QByteArrayList cells;
+            const int width = chance(widthPercent) ? between(1, 6) : columns;
+            for (int c = 0; c < width; ++c)
+                cells.append(longForm ? longCell(roleOfColumn[c % 3]) : wideCell(c, r));
+            text += cells.join(delimiter);
+        }
+        if (chance(70))
+            text += ending;
+        if (chance(3))
+            text += "\"open";
+        return text;
+    }
+
+private:
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    bool chance(int percent) { return between(0, 99) < percent; }
+    QByteArray pick(const QList<QByteArray> &choices)
+    {
+        return choices.at(between(0, choices.size() - 1));
+    }
+
+    // Quoted when it must be, and sometimes when it need not.
+    QByteArray field(const QByteArray &text)
+    {
+        const bool special = text.contains(delimiter) || text.contains('\n') || text.contains('"')
+                || text.contains('\r');
+        if (!special && !chance(10))
+            return text;
+        QByteArray quoted = text;
+        quoted.replace("\"", "\"\"");
+        return '"' + quoted + '"' + (chance(3) ? "tail" : "");
+    }
+
+    QByteArray label()
+    {
+        switch (labelKind) {
+        case 0:
+            return QByteArray::number(between(1990, 2010));
+        case 1:
+            return chance(95) ? QByteArray("2001-01-") + QByteArray::number(between(10, 28))
+                              : pick(dates);
+        default:
+            return chance(90) ? pick(names) : pick(dates);
+        }
+    }
+
+    QByteArray value()
+    {
+        if (chance(oddPercent))
+            return pick(oddValues);
+        if (chance(20))
+            return pick(numbers);
+        return QByteArray::number(between(0, 100000) / 100.0);
+    }
+
+    QByteArray longCell(int column)
+    {
+        if (column == 0)
+            return field(label());
+        if (column == 1)
+            return field(chance(95) ? pick(names.mid(0, 6)) : pick(names));
+        return field(value());
+    }
+
+    QByteArray wideCell(int column, int row)
+    {
+        if (column > 0)
+            return field(value());
+        return field(chance(90) ? QByteArray::number(2000 + row) : label());
+    }
+
+    std::mt19937 random;
+    QByteArray delimiter;
+    QByteArray ending;
+    int labelKind = 0;
+    int oddPercent = 0;
+    std::vector<int> roleOfColumn;
+};
+
+} // namespace
+
+class tst_TableReaderEquivalence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    }
+    void cleanup() { qInstallMessageHandler(nullptr); }
+    void readsAsStringReaderDid_data();
+    void readsAsStringReaderDid();
+};
+
+void tst_TableReaderEquivalence::readsAsStringReaderDid_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 4000; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void tst_TableReaderEquivalence::readsAsStringReaderDid()
+{
+    QFETCH(quint32, seed);
+    const QByteArray bytes = TableWriter(seed).table();
+    const QString text = QString::fromUtf8(bytes);
+    std::string_view view(bytes.constData(), std::size_t(bytes.size()));
+    if (view.substr(0, 3) == "\xEF\xBB\xBF")
+        view.remove_prefix(3);
+    const bool table = Reference::TableReader::isTable(text);
+    QCOMPARE(TableReader::isTable(view), table);
+    if (!table)
+        return;
+    const QStringList columns
+            = seed % 7 == 0 ? QStringList {"time", "name", "value"} : QStringList();
+
+    DataSet expected;
+    LoadReport expectedReport;
+    const bool expectedRead
+            = Reference::TableReader::read("t.csv", text, columns, expected, expectedReport);
+    DataSet actual;
+    LoadReport actualReport;
+    const bool actualRead = TableReader::read("t.csv", view, columns, actual, actualReport);
+    QCOMPARE(actualReport.error, expectedReport.error);
+    QCOMPARE(actualReport.errorLine, expectedReport.errorLine);
+    QCOMPARE(actualRead, expectedRead);
+    compareContent(actual, expected);
+    QCOMPARE(actual.timeLabels, expected.timeLabels);
+    QCOMPARE(actual.timeHeader, expected.timeHeader);
+}
+
+QTEST_GUILESS_MAIN(tst_TableReaderEquivalence)
+#include "tst_tablereaderequivalence.moc"
