@@ -1,7 +1,9 @@
 #include "bench/benchstages.h"
+#include "bench/benchdata.h"
 
 #include "model/dataset.h"
 #include "model/fileloader.h"
+#include "model/loadreport.h"
 #include "raster/pngencoding.h"
 #include "strategies/graphlayouter.h"
 #include "strategies/graphsorter.h"
@@ -146,6 +148,21 @@ bool measureStages(const QString &fileName, const QStringList &stages, int runs,
 
     DataLoader loader;
     DataSet data;
+    // The tables first, so that the data file's load leaves what the later stages draw.
+    for (const QString &stage : {BenchStage::loadLong, BenchStage::loadWide}) {
+        const QString table = benchTableName(fileName, stage.mid(stage.indexOf('-') + 1));
+        if (!stages.contains(stage) || !QFileInfo::exists(table))
+            continue;
+        LoadReport loadReport;
+        const double ms = medianMs(runs, [&] {
+            data = DataSet();
+            loader.LoadFile(table, data, loadReport);
+        });
+        if (data.layers.isEmpty())
+            return false;
+        report(stage + QStringLiteral("-mb"), QFileInfo(table).size() / 1e6);
+        report(stage, QFileInfo(table).size() / 1e6 / (ms / 1000.0));
+    }
     const double loadMs = medianMs(runs, [&] {
         data = DataSet();
         loader.LoadData(fileName, data);

@@ -8,6 +8,9 @@ class QTextStream;
 // The stages measured in one process, as keys of the figures it prints.
 namespace BenchStage {
 inline const QString load = QStringLiteral("load");
+// The same data as a long and as a wide table, next to the data file.
+inline const QString loadLong = QStringLiteral("load-long");
+inline const QString loadWide = QStringLiteral("load-wide");
 inline const QString redrawPlain = QStringLiteral("redraw");
 inline const QString redrawLabelled = QStringLiteral("labels");
 inline const QString render = QStringLiteral("render");

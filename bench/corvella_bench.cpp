@@ -4,7 +4,8 @@
 //
 //     corvella_bench [--runs N] [--data-dir DIR] [data set ...]
 //
-// Data sets: sample, 200x120, 1000x1000, 2x100000, 100000x2, 100MB (all when none is named).
+// Data sets: sample, 200x120, 1000x1000, 2x100000, 100000x2, 100000x150, 100MB (all when none
+// is named).
 
 #include "bench/benchdata.h"
 #include "bench/benchstages.h"
@@ -26,24 +27,27 @@ namespace {
 struct BenchData
 {
     QString name;
-    int layers; // 0: the sample file
-    int timePoints;
+    BenchShape shape; // no layers: the sample file
     QStringList stages;
 };
 
+const QStringList loadStages = {BenchStage::load, BenchStage::loadLong, BenchStage::loadWide};
 const QStringList allStages
-        = {BenchStage::load,           BenchStage::redrawPlain, BenchStage::redrawLabelled,
-           BenchStage::render,         BenchStage::paint,       BenchStage::paintZoomedIn,
-           BenchStage::paintZoomedOut, BenchStage::panStep,     BenchStage::details};
+        = loadStages + QStringList {BenchStage::redrawPlain,   BenchStage::redrawLabelled,
+                                    BenchStage::render,        BenchStage::paint,
+                                    BenchStage::paintZoomedIn, BenchStage::paintZoomedOut,
+                                    BenchStage::panStep,       BenchStage::details};
 
 const QVector<BenchData> benchData = {
-        {QStringLiteral("sample"), 0, 0, allStages},
-        {QStringLiteral("200x120"), 200, 120, allStages},
-        {QStringLiteral("1000x1000"), 1000, 1000, allStages},
-        {QStringLiteral("2x100000"), 2, 100000, allStages},
-        {QStringLiteral("100000x2"), 100000, 2, allStages},
-        // Over 100 MB, for the loader alone.
-        {QStringLiteral("100MB"), 1000, 12000, {BenchStage::load}},
+        {QStringLiteral("sample"), {0, 0, 0}, allStages},
+        {QStringLiteral("200x120"), {200, 120, 0}, allStages},
+        {QStringLiteral("1000x1000"), {1000, 1000, 0}, allStages},
+        {QStringLiteral("2x100000"), {2, 100000, 0}, allStages},
+        {QStringLiteral("100000x2"), {100000, 2, 0}, allStages},
+        // Names that come and go over 150 years, each in use for up to 40 of them.
+        {QStringLiteral("100000x150"), {100000, 150, 40}, allStages},
+        // Over 100 MB, for the loaders alone.
+        {QStringLiteral("100MB"), {1000, 12000, 0}, loadStages},
 };
 
 struct Row
@@ -55,6 +59,10 @@ struct Row
 const QVector<Row> rows = {
         {QStringLiteral("size"), QStringLiteral("data file (MB)")},
         {BenchStage::load, QStringLiteral("loading (MB/s)")},
+        {BenchStage::loadLong + QStringLiteral("-mb"), QStringLiteral("long table (MB)")},
+        {BenchStage::loadLong, QStringLiteral("loading it (MB/s)")},
+        {BenchStage::loadWide + QStringLiteral("-mb"), QStringLiteral("wide table (MB)")},
+        {BenchStage::loadWide, QStringLiteral("loading it (MB/s)")},
         {BenchStage::redrawPlain, QStringLiteral("full redraw, labels off (ms)")},
         {BenchStage::redrawLabelled, QStringLiteral("full redraw, labels on (ms)")},
         {BenchStage::render, QStringLiteral("rendering 1920 × 1080 (ms)")},
@@ -116,7 +124,7 @@ QMap<QString, QString> measureInChild(const QString &fileName, const QStringList
 
 QString fileOf(const BenchData &set, const QDir &dataDir)
 {
-    if (set.layers == 0)
+    if (set.shape.layers == 0)
         return QStringLiteral(CORVELLA_SAMPLE_FILE);
     return dataDir.filePath(set.name + QStringLiteral(".dat"));
 }
@@ -184,7 +192,7 @@ int main(int argc, char *argv[])
     }
     if (sets.isEmpty()) {
         QTextStream(stderr) << "unknown data set; known: sample 200x120 1000x1000 2x100000 "
-                               "100000x2 100MB\n";
+                               "100000x2 100000x150 100MB\n";
         return 2;
     }
 
@@ -193,7 +201,7 @@ int main(int argc, char *argv[])
     QVector<QMap<QString, QString>> figures;
     for (const BenchData &set : qAsConst(sets)) {
         const QString fileName = fileOf(set, dataDir);
-        if (set.layers > 0 && !writeBenchDataFile(fileName, set.layers, set.timePoints, 2013)) {
+        if (set.shape.layers > 0 && !writeBenchData(fileName, set.shape, 2013)) {
             QTextStream(stderr) << "cannot write " << fileName << '\n';
             return 1;
         }

@@ -3,12 +3,16 @@
 #include <QObject>
 #include <QStringList>
 
+#include <string_view>
+
 struct DataSet;
 struct Layer;
 struct LoadReport;
 
 // Fills a data set from a data file or with random layers. Seeds the C library's random source
 // once, so the first generation after start-up is the same in every run.
+class FileBytes;
+
 class DataLoader : public QObject
 {
     Q_OBJECT
@@ -27,5 +31,9 @@ public:
     void GenerateRandomData(DataSet &data);
 
 private:
+    // Logs the load and opens the file; false, with the reason in report, when it cannot be read.
+    bool openFile(const QString &fileName, FileBytes &file, LoadReport &report) const;
+    bool readDataFile(const QString &fileName, std::string_view bytes, DataSet &data,
+                      LoadReport &report) const;
     void GenerateRandomLayer(Layer &layer);
 };

@@ -27,7 +27,7 @@ const std::uint64_t exactLimit = std::uint64_t(1) << 53;
 
 } // namespace
 
-bool readFloat(const char *begin, const char *end, float &value)
+DecimalText readDouble(const char *begin, const char *end, double &value)
 {
     while (begin < end && isSpace(*begin))
         ++begin;
@@ -57,10 +57,7 @@ bool readFloat(const char *begin, const char *end, float &value)
         digits -= exponent;
     }
     if (digits == 0)
-        return false;
-    const bool nonZero = digits <= 19
-            ? mantissa != 0
-            : std::any_of(integer, p, [](char c) { return c >= '1' && c <= '9'; });
+        return DecimalText::NotANumber;
     if (p < end && (*p == 'e' || *p == 'E')) {
         ++p;
         const bool negative = p < end && *p == '-';
@@ -71,29 +68,39 @@ bool readFloat(const char *begin, const char *end, float &value)
         for (; p < end && isDigit(*p); ++p)
             power = power < 100000 ? power * 10 + (*p - '0') : power;
         if (p == powerDigits)
-            return false;
+            return DecimalText::NotANumber;
         exponent += negative ? -power : power;
     }
     if (p != end)
-        return false;
+        return DecimalText::NotANumber;
 
+    if (digits <= 19 && mantissa < exactLimit && std::abs(exponent) <= largestExactPower) {
+        const double scale = powersOfTen[std::abs(exponent)];
+        value = exponent < 0 ? double(mantissa) / scale : double(mantissa) * scale;
+        if (*begin == '-')
+            value = -value;
+        return DecimalText::Number;
+    }
+    // from_chars takes no plus sign.
+    const char *text = *begin == '+' ? begin + 1 : begin;
+    return std::from_chars(text, end, value).ec == std::errc() ? DecimalText::Number
+                                                               : DecimalText::OutOfRange;
+}
+
+bool readFloat(const char *begin, const char *end, float &value)
+{
     // Like QLocale, round to double first: rounding the decimal straight to float differs near
     // the midpoints between two floats.
     double number = 0.0;
-    if (digits <= 19 && mantissa < exactLimit && std::abs(exponent) <= largestExactPower) {
-        const double scale = powersOfTen[std::abs(exponent)];
-        number = exponent < 0 ? double(mantissa) / scale : double(mantissa) * scale;
-        if (*begin == '-')
-            number = -number;
-    } else {
-        // from_chars takes no plus sign.
-        const char *text = *begin == '+' ? begin + 1 : begin;
-        const auto [stop, error] = std::from_chars(text, end, number);
-        if (error != std::errc() || stop != end)
-            return false;
-    }
-    // A number with a non-zero digit that ends up as zero has underflowed.
-    if (std::fabs(number) > FLT_MAX || (nonZero && float(number) == 0.0f))
+    if (readDouble(begin, end, number) != DecimalText::Number)
+        return false;
+    if (std::fabs(number) > FLT_MAX)
+        return false;
+    // A number with a non-zero digit before its exponent that ends up as zero has underflowed.
+    const auto nonZeroDigit = [](char c) { return c >= '1' && c <= '9'; };
+    const auto exponentOf = [](char c) { return c == 'e' || c == 'E'; };
+    if (float(number) == 0.0f
+        && std::any_of(begin, std::find_if(begin, end, exponentOf), nonZeroDigit))
         return false;
     value = float(number);
     return true;

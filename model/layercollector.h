@@ -25,5 +25,5 @@ public:
 private:
     int count;
     std::vector<float> values;
-    std::vector<bool> present;
+    std::vector<char> present;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -39,6 +40,29 @@ char RecordSplitter::delimiterOf(std::string_view text)
     return *best > 0 ? candidates[std::size_t(best - counts.begin())] : '\0';
 }
 
+std::size_t RecordSplitter::fieldEnd(std::size_t i) const
+{
+    // Eight bytes at a time: a byte of x is zero exactly where the high bit of
+    // (x - ones) & ~x & highs is set.
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const std::uint64_t delimiters = ones * static_cast<unsigned char>(delimiter);
+    const std::uint64_t lineFeeds = ones * static_cast<unsigned char>('\n');
+    const auto zeroBytes = [&](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t found = zeroBytes(word ^ delimiters) | zeroBytes(word ^ lineFeeds);
+        // The lowest set bit marks the first match, the bytes being in little-endian order.
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+        if (found != 0)
+            return i + std::size_t(__builtin_ctzll(found)) / 8;
+    }
+    while (i < text.size() && text[i] != delimiter && text[i] != '\n')
+        ++i;
+    return i;
+}
+
 bool RecordSplitter::next()
 {
     const std::size_t size = text.size();
@@ -49,22 +73,28 @@ bool RecordSplitter::next()
     if (pos >= size || open)
         return false;
     recordLine = lineNumber;
-    spans.clear();
+    fieldViews.clear();
+    unquoted.clear();
     buffer.clear();
     std::size_t i = pos;
     for (;;) {
         if (i < size && text[i] == quote) {
-            spans.push_back(unquote(i));
+            const Span span = unquote(i);
             if (open)
                 return false;
+            if (span.inBuffer)
+                unquoted.push_back(Unquoted {fieldViews.size(), span});
+            fieldViews.push_back(span.inBuffer ? std::string_view()
+                                               : text.substr(span.begin, span.size));
         } else {
             const std::size_t start = i;
-            while (i < size && text[i] != delimiter && text[i] != '\n')
-                ++i;
+            // Many fields are empty.
+            if (i < size && text[i] != delimiter && text[i] != '\n')
+                i = fieldEnd(i + 1);
             std::size_t end = i;
             if (i < size && text[i] == '\n' && end > start && text[end - 1] == '\r')
                 --end;
-            spans.push_back(Span {start, end - start, false});
+            fieldViews.push_back(text.substr(start, end - start));
         }
         if (i < size && text[i] == delimiter) {
             ++i;
@@ -74,11 +104,10 @@ bool RecordSplitter::next()
     }
     // i stands at the line's end, which the next call skips.
     pos = i;
-    fieldViews.clear();
-    for (const Span &span : spans) {
-        fieldViews.push_back(span.inBuffer ? std::string_view(buffer).substr(span.begin, span.size)
-                                           : text.substr(span.begin, span.size));
-    }
+    // The buffer has stopped growing, so views into it stay valid.
+    for (const Unquoted &field : unquoted)
+        fieldViews[field.index]
+                = std::string_view(buffer).substr(field.span.begin, field.span.size);
     return true;
 }
 

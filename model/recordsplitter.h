@@ -35,7 +35,16 @@ private:
         bool inBuffer;
     };
 
+    // A field of the current record that unquoting copied into the buffer.
+    struct Unquoted
+    {
+        std::size_t index;
+        Span span;
+    };
+
     Span unquote(std::size_t &i);
+    // Where the unquoted field from i ends: at a delimiter, a line feed or the end of the text.
+    std::size_t fieldEnd(std::size_t i) const;
 
     std::string_view text;
     char delimiter;
@@ -43,7 +52,7 @@ private:
     int lineNumber = 1;
     int recordLine = 0;
     bool open = false;
-    std::vector<Span> spans;
+    std::vector<Unquoted> unquoted;
     std::vector<std::string_view> fieldViews;
     std::string buffer;
 };

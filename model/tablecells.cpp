@@ -1,12 +1,13 @@
 #include "model/tablecells.h"
 
+#include "model/floattext.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
-#include <charconv>
 #include <numeric>
 #include <optional>
 
@@ -89,25 +90,6 @@ public:
 private:
     std::string_view text;
 };
-
-bool scanNumber(std::string_view cell)
-{
-    Scanner scan(trimmed(cell));
-    if (!scan.take('+'))
-        scan.take('-');
-    const bool integer = !scan.allDigits().empty();
-    const bool point = scan.take('.');
-    const bool fraction = !scan.allDigits().empty();
-    if (!integer && !(point && fraction))
-        return false;
-    if (scan.take('e') || scan.take('E')) {
-        if (!scan.take('+'))
-            scan.take('-');
-        if (scan.allDigits().empty())
-            return false;
-    }
-    return scan.atEnd();
-}
 
 const int invalidOffset = -1;
 
@@ -198,20 +180,24 @@ QVector<int> ascendingBy(const QStringList &labels, Key (*keyOf)(const QString &
 
 bool TableCells::isNumber(std::string_view cell)
 {
-    return scanNumber(cell);
+    double number = 0.0;
+    return readDouble(cell.data(), cell.data() + cell.size(), number) != DecimalText::NotANumber;
 }
 
 bool TableCells::readNumber(std::string_view cell, double &number)
 {
-    if (!scanNumber(cell))
-        return false;
-    const std::string_view text = trimmed(cell);
-    // from_chars takes no plus sign; it rounds as QLocale does, except where a result leaves the
-    // double range, which QLocale reads as an infinity or zero.
-    const std::string_view digits = text.front() == '+' ? text.substr(1) : text;
-    if (std::from_chars(digits.data(), digits.data() + digits.size(), number).ec != std::errc())
+    switch (readDouble(cell.data(), cell.data() + cell.size(), number)) {
+    case DecimalText::Number:
+        return true;
+    case DecimalText::OutOfRange: {
+        const std::string_view text = trimmed(cell);
         number = QLocale::c().toDouble(QLatin1String(text.data(), int(text.size())));
-    return true;
+        return true;
+    }
+    case DecimalText::NotANumber:
+        break;
+    }
+    return false;
 }
 
 bool TableCells::isDate(std::string_view cell)
@@ -222,7 +208,7 @@ bool TableCells::isDate(std::string_view cell)
 bool TableCells::isNumber(const QString &cell)
 {
     const std::optional<QByteArray> ascii = asciiOf(cell);
-    return ascii && scanNumber(viewOf(*ascii));
+    return ascii && isNumber(viewOf(*ascii));
 }
 
 double TableCells::number(const QString &cell)

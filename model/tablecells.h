@@ -19,7 +19,8 @@ double number(const QString &cell);
 bool isDate(const QString &cell);
 bool isTimeLabel(const QString &cell);
 
-// The same for the bytes of a cell whose text is ASCII.
+// The same for the bytes of a cell; bytes beyond ASCII make it neither, so a cell with blanks
+// beyond ASCII around it needs the forms above.
 bool isNumber(std::string_view cell);
 // False, with number untouched, when the cell is no number.
 bool readNumber(std::string_view cell, double &number);

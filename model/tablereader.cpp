@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -92,20 +93,39 @@ public:
     // The number of the text; added with the next number when it is new.
     int find(std::string_view raw, bool &added)
     {
-        std::string key = keyOf(raw);
-        const auto known = numbers.find(key);
-        added = known == numbers.end();
-        if (!added)
-            return known->second;
-        keys.push_back(std::move(key));
-        const int number = int(numbers.size());
-        numbers.emplace(keys.back(), number);
+        added = false;
+        // Tables tend to name texts in the same order again and again, or to repeat one on
+        // consecutive rows: the text that followed this one last time is the first guess. A key
+        // is valid UTF-8, so only the bytes of its own text equal it.
+        int number = guess >= 0 && raw == keyOfNumber[std::size_t(guess)] ? guess : -1;
+        if (number < 0) {
+            const bool ascii = isAscii(raw);
+            std::string key = ascii ? std::string() : keyOf(raw);
+            const std::string_view lookup = ascii ? raw : std::string_view(key);
+            auto known = numbers.find(lookup);
+            if (known == numbers.end()) {
+                keys.push_back(ascii ? std::string(raw) : std::move(key));
+                known = numbers.emplace(keys.back(), int(numbers.size())).first;
+                keyOfNumber.push_back(known->first);
+                successor.push_back(-1);
+                added = true;
+            }
+            number = known->second;
+        }
+        if (previous >= 0)
+            successor[std::size_t(previous)] = number;
+        previous = number;
+        guess = successor[std::size_t(number)];
         return number;
     }
 
 private:
     std::deque<std::string> keys;
     std::unordered_map<std::string_view, int> numbers;
+    std::vector<std::string_view> keyOfNumber;
+    std::vector<int> successor;
+    int previous = -1;
+    int guess = -1;
 };
 
 // Column positions of a long-form table; -1 where a role has no column.
@@ -280,14 +300,18 @@ public:
     // blank tells whether the cell was empty or blank.
     bool read(std::string_view raw, int column, int line, float &value, bool &blank)
     {
-        const CellKind kind = cell.classify(raw);
-        blank = kind == CellKind::Blank;
         double number = 0.0;
-        if (blank)
-            number = 0.0;
-        else if (kind != CellKind::Ascii || !TableCells::readNumber(cell.ascii(), number))
-            return failure.at(line, header.at(column),
-                              tr("\"%1\" is not a number").arg(decoded(raw)));
+        blank = raw.empty();
+        // Plain numbers and empty cells first, as most cells are; a number is ASCII, so a cell
+        // with other bytes is read again below.
+        if (!blank && !TableCells::readNumber(raw, number)) {
+            const CellKind kind = cell.classify(raw);
+            blank = kind == CellKind::Blank;
+            if (!blank
+                && !(kind == CellKind::Ascii && TableCells::readNumber(cell.ascii(), number)))
+                return failure.at(line, header.at(column),
+                                  tr("\"%1\" is not a number").arg(decoded(raw)));
+        }
         if (!(std::abs(number) <= double(FLT_MAX)))
             return failure.at(line, header.at(column),
                               tr("\"%1\" is out of range").arg(decoded(raw)));
@@ -301,15 +325,43 @@ private:
     CellText cell;
 };
 
-bool readLong(const QStringList &header, RecordSplitter &records, const Roles &roles, Table &table,
-              Failure &failure)
+// Reads the rows into a table, long or wide as the roles say; each row once its shape is known
+// to be right.
+class RowReader
 {
-    table.timeHeader = header.at(roles.time);
-    TextNumbers timePoints;
-    TextNumbers series;
-    ValueReader values(header, failure);
-    while (records.next()) {
-        const std::vector<std::string_view> &fields = records.fields();
+public:
+    RowReader(const QStringList &header, const Roles &roles, Table &table, Failure &failure)
+        : header(header)
+        , roles(roles)
+        , table(table)
+        , failure(failure)
+        , values(header, failure)
+    {
+        if (roles.complete()) {
+            table.timeHeader = header.at(roles.time);
+            return;
+        }
+        table.timeHeader = header.first();
+        // Columns with the same header are one layer.
+        QHash<QString, int> layerOf;
+        for (int column = 1; column < header.size(); ++column) {
+            auto known = layerOf.constFind(header.at(column));
+            if (known == layerOf.cend()) {
+                known = layerOf.insert(header.at(column), table.layerNames.size());
+                table.layerNames.append(header.at(column));
+            }
+            layerOfColumn.push_back(*known);
+        }
+    }
+
+    bool read(const std::vector<std::string_view> &fields, int line)
+    {
+        return roles.complete() ? readLong(fields, line) : readWide(fields, line);
+    }
+
+private:
+    bool readLong(const std::vector<std::string_view> &fields, int line)
+    {
         bool added = false;
         const std::string_view label = fields[std::size_t(roles.time)];
         const int timePoint = timePoints.find(label, added);
@@ -317,61 +369,54 @@ bool readLong(const QStringList &header, RecordSplitter &records, const Roles &r
             table.timeLabels.append(decoded(label));
         float value = 0.0f;
         bool blank = false;
-        if (!values.read(fields[std::size_t(roles.value)], roles.value, records.line(), value,
-                         blank))
+        if (!values.read(fields[std::size_t(roles.value)], roles.value, line, value, blank))
             return false;
         const std::string_view name = fields[std::size_t(roles.series)];
         const int layer = series.find(name, added);
         if (added)
             table.layerNames.append(decoded(name));
         table.cells.push_back(Cell {timePoint, layer, value});
+        return true;
     }
-    return true;
-}
 
-bool readWide(const QStringList &header, RecordSplitter &records, Table &table, Failure &failure)
-{
-    table.timeHeader = header.first();
-    // Columns with the same header are one layer.
-    QHash<QString, int> layerOf;
-    std::vector<int> layerOfColumn(std::size_t(header.size()), -1);
-    for (int column = 1; column < header.size(); ++column) {
-        auto known = layerOf.constFind(header.at(column));
-        if (known == layerOf.cend()) {
-            known = layerOf.insert(header.at(column), table.layerNames.size());
-            table.layerNames.append(header.at(column));
-        }
-        layerOfColumn[std::size_t(column)] = *known;
-    }
-    TextNumbers labels;
-    std::vector<int> lineOfLabel;
-    ValueReader values(header, failure);
-    while (records.next()) {
-        const std::vector<std::string_view> &fields = records.fields();
+    bool readWide(const std::vector<std::string_view> &fields, int line)
+    {
         bool added = false;
-        const int timePoint = labels.find(fields.front(), added);
+        const int timePoint = timePoints.find(fields.front(), added);
         if (!added)
-            return failure.at(records.line(), header.first(),
+            return failure.at(line, header.first(),
                               tr("time \"%1\" is already on line %2")
                                       .arg(decoded(fields.front()))
                                       .arg(lineOfLabel[std::size_t(timePoint)]));
-        lineOfLabel.push_back(records.line());
+        lineOfLabel.push_back(line);
         table.timeLabels.append(decoded(fields.front()));
         for (int column = 1; column < header.size(); ++column) {
             float value = 0.0f;
             bool blank = false;
-            if (!values.read(fields[std::size_t(column)], column, records.line(), value, blank))
+            if (!values.read(fields[std::size_t(column)], column, line, value, blank))
                 return false;
             // An empty cell is 0 but does not start the layer.
             if (!blank)
-                table.cells.push_back(Cell {timePoint, layerOfColumn[std::size_t(column)], value});
+                table.cells.push_back(
+                        Cell {timePoint, layerOfColumn[std::size_t(column - 1)], value});
         }
+        return true;
     }
-    return true;
-}
 
-// Checks the records' shape, and gathers what the role rules need from the columns whose roles
-// the header leaves open; values are read in a second pass, once the roles are known.
+    const QStringList &header;
+    const Roles roles;
+    Table &table;
+    Failure &failure;
+    ValueReader values;
+    TextNumbers timePoints;
+    TextNumbers series;
+    std::vector<int> layerOfColumn;
+    std::vector<int> lineOfLabel;
+};
+
+// Reads the table in one pass where the header, or the columns named, decide the roles; where
+// the columns' contents must decide them, the first pass gathers what the role rules need and a
+// second reads the values. Errors in the records' shape come before errors in their cells.
 bool readTable(std::string_view text, const QStringList &columns, Table &table, Failure &failure)
 {
     const char delimiter = RecordSplitter::delimiterOf(text);
@@ -385,48 +430,59 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table, 
         header.append(decoded(field));
     const int headerLine = records.line();
 
-    Roles named;
-    const bool mayBeLong = columns.isEmpty() && rolesByHeader(header, named);
-    const bool byContent = mayBeLong && !named.complete();
+    Roles roles;
+    const bool mayBeLong = columns.isEmpty() && rolesByHeader(header, roles);
+    const bool byContent = mayBeLong && !roles.complete();
+    Failure cellFailure;
+    const bool rolesNamed = columns.isEmpty() || nameRoles(columns, header, roles, cellFailure);
+    std::optional<RowReader> rows;
+    if (rolesNamed && !byContent)
+        rows.emplace(header, roles, table, cellFailure);
+
     std::array<ColumnCells, 3> cells;
     CellText cell;
-    int rows = 0;
+    int rowCount = 0;
     int wrongLine = 0;
     std::size_t wrongFields = 0;
+    bool cellsRead = true;
     while (records.next()) {
-        ++rows;
+        ++rowCount;
         const std::vector<std::string_view> &fields = records.fields();
-        if (fields.size() != std::size_t(header.size())) {
-            if (wrongLine == 0) {
-                wrongLine = records.line();
-                wrongFields = fields.size();
-            }
-        } else if (byContent && wrongLine == 0) {
-            for (int column = 0; column < 3; ++column) {
-                if (!named.taken(column))
-                    cells[std::size_t(column)].add(fields[std::size_t(column)], cell);
-            }
+        if (wrongLine == 0 && fields.size() != std::size_t(header.size())) {
+            wrongLine = records.line();
+            wrongFields = fields.size();
+        }
+        if (wrongLine > 0 || !cellsRead)
+            continue;
+        if (rows) {
+            cellsRead = rows->read(fields, records.line());
+            continue;
+        }
+        for (int column = 0; byContent && column < 3; ++column) {
+            if (!roles.taken(column))
+                cells[std::size_t(column)].add(fields[std::size_t(column)], cell);
         }
     }
     if (records.openQuote())
         return quoteLeftOpen();
-    if (rows == 0)
+    if (rowCount == 0)
         return failure.at(headerLine, tr("the header has no data rows below it"));
     if (wrongLine > 0)
         return failure.at(
                 wrongLine,
                 tr("%1 fields where the header has %2").arg(wrongFields).arg(header.size()));
-
-    Roles roles;
-    if (!columns.isEmpty() && !nameRoles(columns, header, roles, failure))
+    if (byContent) {
+        rows.emplace(header, guessRoles(roles, cells), table, cellFailure);
+        RecordSplitter again(text, delimiter);
+        again.next();
+        while (cellsRead && again.next())
+            cellsRead = rows->read(again.fields(), again.line());
+    }
+    if (!rolesNamed || !cellsRead) {
+        failure = cellFailure;
         return false;
-    if (mayBeLong)
-        roles = guessRoles(named, cells);
-
-    RecordSplitter values(text, delimiter);
-    values.next();
-    return roles.complete() ? readLong(header, values, roles, table, failure)
-                            : readWide(header, values, table, failure);
+    }
+    return true;
 }
 
 // The layers in time order: sorted by time where every label is a time, else as they came.
