@@ -7,45 +7,47 @@
 #include <algorithm>
 #include <numeric>
 
-LayerCollector::LayerCollector(int count, int layerCount)
-    : count(count)
-    , values(std::size_t(count) * std::size_t(layerCount), 0.0f)
-    , present(values.size(), false)
-{ }
-
-void LayerCollector::addCell(int layer, int timePoint, float value)
+QList<Layer> LayerCollector::layers(const QStringList &names, int count,
+                                    const std::vector<Cell> &cells)
 {
-    const std::size_t at = std::size_t(layer) * std::size_t(count) + std::size_t(timePoint);
-    values[at] += value;
-    present[at] = true;
-}
+    // The cells grouped by layer, each group in the order the cells came: a counting sort.
+    std::vector<std::size_t> groupEnd(std::size_t(names.size()) + 1, 0);
+    for (const Cell &cell : cells)
+        ++groupEnd[std::size_t(cell.layer) + 1];
+    std::partial_sum(groupEnd.begin(), groupEnd.end(), groupEnd.begin());
+    std::vector<std::size_t> next(groupEnd.begin(), groupEnd.end() - 1);
+    std::vector<const Cell *> grouped(cells.size());
+    for (const Cell &cell : cells)
+        grouped[next[std::size_t(cell.layer)]++] = &cell;
 
-QList<Layer> LayerCollector::layers(const QStringList &names) const
-{
     std::vector<int> order(std::size_t(names.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return names[a] < names[b]; });
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return precedesByName(names[a], names[b]); });
+    std::vector<float> sums(static_cast<std::size_t>(count));
+    std::vector<char> present(static_cast<std::size_t>(count));
     QList<Layer> result;
     result.reserve(names.size());
     for (const int index : order) {
-        const std::size_t row = std::size_t(index) * std::size_t(count);
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        std::fill(present.begin(), present.end(), 0);
+        for (std::size_t k = groupEnd[std::size_t(index)]; k < groupEnd[std::size_t(index) + 1];
+             ++k) {
+            sums[std::size_t(grouped[k]->timePoint)] += grouped[k]->value;
+            present[std::size_t(grouped[k]->timePoint)] = 1;
+        }
         Layer layer;
         layer.name = names.at(index);
         layer.values.fill(0.0f, count);
         layer.lastIndex = count - 1;
         // A layer without any cell starts, as far as anyone can tell, at the last time point.
-        layer.firstIndex = count - 1;
-        for (int j = 0; j < count; ++j) {
-            if (present[row + std::size_t(j)]) {
-                layer.firstIndex = j;
-                break;
-            }
-        }
+        const auto first = std::find(present.begin(), present.end(), 1);
+        layer.firstIndex = first == present.end() ? count - 1 : int(first - present.begin());
         // Time point by time point, as the file loader reads its lines.
-        float *layerValues = layer.values.data();
-        for (int j = 0; j < count; ++j) {
-            if (present[row + std::size_t(j)])
-                addLayerValue(layer, layerValues, j, values[row + std::size_t(j)]);
+        float *values = layer.values.data();
+        for (int j = layer.firstIndex; j < count; ++j) {
+            if (present[std::size_t(j)])
+                addLayerValue(layer, values, j, sums[std::size_t(j)]);
         }
         result.append(layer);
     }

@@ -13,17 +13,16 @@ class QStringList;
 class LayerCollector
 {
 public:
-    LayerCollector(int count, int layerCount);
+    // A cell at a time point; several cells of one layer at one time point add up, in the order
+    // they were added.
+    struct Cell
+    {
+        int timePoint;
+        int layer;
+        float value;
+    };
 
-    // A cell at a time point; several cells of one layer at one time point add up.
-    void addCell(int layer, int timePoint, float value);
-
-    // names[i] names layer i, and no two are equal; ordered by name, as the data file loader
-    // orders them.
-    QList<Layer> layers(const QStringList &names) const;
-
-private:
-    int count;
-    std::vector<float> values;
-    std::vector<char> present;
+    // names[i] names layer i, and no two are equal; the layers have count time points. Ordered
+    // by name, as the data file loader orders them.
+    static QList<Layer> layers(const QStringList &names, int count, const std::vector<Cell> &cells);
 };

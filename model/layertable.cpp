@@ -94,7 +94,7 @@ QList<Layer> LayerTable::takeLayers()
     for (const auto &entry : entries)
         order.push_back(&entry->layer);
     std::sort(order.begin(), order.end(),
-              [](const Layer *a, const Layer *b) { return a->name < b->name; });
+              [](const Layer *a, const Layer *b) { return precedesByName(a->name, b->name); });
     QList<Layer> layers;
     layers.reserve(int(order.size()));
     for (const Layer *layer : order)

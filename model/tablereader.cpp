@@ -171,13 +171,7 @@ struct ColumnCells
     bool fitsValue() const { return anyNumber; }
 };
 
-// One table cell that holds a layer's value at a time point.
-struct Cell
-{
-    int timePoint;
-    int layer;
-    float value;
-};
+using Cell = LayerCollector::Cell;
 
 // A table as read, time points in the order of first appearance.
 struct Table
@@ -486,7 +480,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table, 
 }
 
 // The layers in time order: sorted by time where every label is a time, else as they came.
-void fill(const QString &fileName, const Table &table, DataSet &data)
+void fill(const QString &fileName, Table &table, DataSet &data)
 {
     const QVector<int> order = TableCells::timeOrder(table.timeLabels);
     QVector<int> timePointOf(order.size());
@@ -495,13 +489,12 @@ void fill(const QString &fileName, const Table &table, DataSet &data)
         timePointOf[order.at(k)] = k;
         labels.append(table.timeLabels.at(order.at(k)));
     }
-    LayerCollector collector(labels.size(), table.layerNames.size());
-    for (const Cell &cell : table.cells)
-        collector.addCell(cell.layer, timePointOf.at(cell.timePoint), cell.value);
+    for (Cell &cell : table.cells)
+        cell.timePoint = timePointOf.at(cell.timePoint);
 
     data.source = fileName;
     data.count = labels.size();
-    data.layers = collector.layers(table.layerNames);
+    data.layers = LayerCollector::layers(table.layerNames, labels.size(), table.cells);
     data.timeLabels = labels;
     data.timeHeader = table.timeHeader;
     data.computeStatistics();
