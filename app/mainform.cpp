@@ -4,6 +4,7 @@
 #include "app/logging.h"
 #include "model/dataset.h"
 #include "model/fileloader.h"
+#include "model/largestlayers.h"
 #include "model/loadreport.h"
 #include "strategies/graphlayouter.h"
 #include "strategies/graphsorter.h"
@@ -26,7 +27,12 @@ struct MainForm::Private
     // Whether there is data to draw: set by a successful load or by random data, and kept
     // through a failed load, which leaves the previous data in place.
     bool dataLoaded = false;
+    // As loaded or generated, kept whole so that another choice of layers needs no new load.
     DataSet data;
+    // What is drawn: the data, or its largest layers and the others as one.
+    DataSet shown;
+    // How many of the largest layers are drawn; 0 for all of them.
+    int topLayers = 0;
     Ui::MainFormClass form;
     GraphScene *scene = nullptr;
     GraphView *view = nullptr;
@@ -115,6 +121,10 @@ MainForm::MainForm(QWidget *parent)
              QStringLiteral("Volatility asc"), QStringLiteral("Volatility desc")});
     d->form.coloringComboBox->insertItems(
             0, {QStringLiteral("OnsetTime"), QStringLiteral("Volatility")});
+    for (const int top : {0, 10, 20, 50, 100, 500, 1000})
+        d->form.topLayersComboBox->addItem(top == 0 ? QStringLiteral("All layers")
+                                                    : QStringLiteral("Largest %1").arg(top),
+                                           top);
 
     applyColors(QColor(255, 255, 0, 255), QColor(255, 0, 0, 255));
     show();
@@ -156,7 +166,7 @@ bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
         QMessageBox::information(this, tr("Data loaded successfully"),
                                  tr("Data file %1 loaded successfully.").arg(path)
                                          + unreadableValuesNote(report));
-    redraw();
+    showData();
     return true;
 }
 
@@ -194,7 +204,14 @@ void MainForm::on_btnRandom_clicked()
 {
     d->loader->GenerateRandomData(d->data);
     d->dataLoaded = true;
-    redraw();
+    showData();
+}
+
+void MainForm::on_topLayersComboBox_currentIndexChanged(int i)
+{
+    d->topLayers = d->form.topLayersComboBox->itemData(i).toInt();
+    if (d->dataLoaded)
+        showData();
 }
 
 void MainForm::on_begincolorLabel_clicked()
@@ -302,8 +319,14 @@ void MainForm::showLoadError(const QString &path, const QString &reason)
     QMessageBox::critical(this, tr("Error loading data file"), sentences.join(QLatin1Char(' ')));
 }
 
+void MainForm::showData()
+{
+    d->shown = largestLayers(d->data, d->topLayers);
+    redraw();
+}
+
 void MainForm::redraw()
 {
-    d->scene->redraw(d->data);
+    d->scene->redraw(d->shown);
     d->view->fitScene();
 }

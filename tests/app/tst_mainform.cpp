@@ -59,6 +59,26 @@ QString fixture(const char *name)
 
 const QString defaultDataFile = QStringLiteral("data/boxoffice2013.dat");
 
+// Writes a data file of layers "L01" to "L<count>" over two time points, each layer's sum its
+// number, so that the last ones are the largest.
+bool writeNumberedLayers(const QString &path, int count)
+{
+    QStringList fields;
+    for (int i = 1; i <= count; ++i)
+        fields.append(QStringLiteral("\"L%1,%2\"").arg(i, 2, 10, QLatin1Char('0')).arg(i / 2.0));
+    QFile file(path);
+    const QByteArray line = fields.join(QLatin1Char(';')).toUtf8() + '\n';
+    return file.open(QIODevice::WriteOnly) && file.write("#CORVELLA\n" + line + line) > 0;
+}
+
+QStringList drawnNames(const GraphScene *scene)
+{
+    QStringList names;
+    for (const Layer &layer : scene->lastDrawnData().layers)
+        names << layer.name;
+    return names;
+}
+
 } // namespace
 
 class tst_MainForm : public QObject
@@ -101,6 +121,9 @@ private slots:
     void exportOnFullDiskNamesCause();
     void exportButton_data();
     void exportButton();
+    void topLayersRedrawWithoutReading_data();
+    void topLayersRedrawWithoutReading();
+    void topLayersChoiceKeptAcrossLoads();
 
 private:
     // Adds an item that only a redraw removes.
@@ -161,6 +184,10 @@ void tst_MainForm::optionLists_data()
             << "sortattributeComboBox"
             << QStringList {"OnsetTime asc", "OnsetTime desc", "Volatility asc", "Volatility desc"};
     QTest::newRow("coloring") << "coloringComboBox" << QStringList {"OnsetTime", "Volatility"};
+    QTest::newRow("top layers") << "topLayersComboBox"
+                                << QStringList {"All layers",  "Largest 10",  "Largest 20",
+                                                "Largest 50",  "Largest 100", "Largest 500",
+                                                "Largest 1000"};
 }
 
 void tst_MainForm::optionLists()
@@ -626,6 +653,7 @@ void tst_MainForm::controlChangePaintsViewOnce_data()
     QTest::newRow("labels") << "labelCheckBox" << -1;
     QTest::newRow("2D coloring") << "twodcoloringCheckBox" << -1;
     QTest::newRow("random data") << "btnRandom" << -1;
+    QTest::newRow("top layers") << "topLayersComboBox" << 1;
 }
 
 void tst_MainForm::controlChangePaintsViewOnce()
@@ -912,6 +940,74 @@ void tst_MainForm::exportButton()
     QCOMPARE(QFileInfo::exists(path), choose);
     if (choose)
         QCOMPARE(QImage(path).size(), QSize(120, 90));
+}
+
+void tst_MainForm::topLayersRedrawWithoutReading_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("kept");
+
+    QTest::newRow("largest 10") << 1 << 10;
+    QTest::newRow("largest 20") << 2 << 20;
+    QTest::newRow("largest 50 of fewer layers") << 3 << 25;
+}
+
+void tst_MainForm::topLayersRedrawWithoutReading()
+{
+    QFETCH(int, index);
+    QFETCH(int, kept);
+    START_WITH_DEFAULT_FILE();
+    const QString path = workingDirectory->filePath(QStringLiteral("numbered.dat"));
+    QVERIFY(writeNumberedLayers(path, 25));
+    QVERIFY(window->loadFile(path, false));
+    const QStringList allNames = drawnNames(scene);
+    QCOMPARE(allNames.size(), 25);
+    // Only the data in memory can be drawn from now on.
+    QVERIFY(QFile::remove(path));
+    auto *top = window->findChild<QComboBox *>("topLayersComboBox");
+
+    QPointer<QGraphicsTextItem> sentinel = addSentinel();
+    top->setCurrentIndex(index);
+    QVERIFY2(!sentinel, "the choice did not redraw");
+    QStringList expected = allNames.mid(25 - kept);
+    if (kept < 25)
+        expected << QStringLiteral("Other");
+    QCOMPARE(drawnNames(scene), expected);
+    QCOMPARE(layerItemCount(scene), expected.size());
+
+    sentinel = addSentinel();
+    top->setCurrentIndex(0);
+    QVERIFY2(!sentinel, "the choice did not redraw");
+    QCOMPARE(drawnNames(scene), allNames);
+    QCOMPARE(answerer->boxes.size(), 0);
+}
+
+void tst_MainForm::topLayersChoiceKeptAcrossLoads()
+{
+    START_WITH_DEFAULT_FILE();
+    auto *top = window->findChild<QComboBox *>("topLayersComboBox");
+    top->setCurrentIndex(1);
+    QCOMPARE(drawnNames(scene), (QStringList {"Alpha", "Beta", "Gamma"}));
+
+    const QString path = workingDirectory->filePath(QStringLiteral("numbered.dat"));
+    QVERIFY(writeNumberedLayers(path, 25));
+    QVERIFY(window->loadFile(path, false));
+    QCOMPARE(drawnNames(scene).size(), 11);
+    QCOMPARE(drawnNames(scene).last(), QStringLiteral("Other"));
+
+    QTest::mouseClick(window->findChild<QPushButton *>("btnRandom"), Qt::LeftButton);
+    const QStringList randomLargest = drawnNames(scene);
+    QCOMPARE(randomLargest.size(), 11);
+    QCOMPARE(randomLargest.last(), QStringLiteral("Other"));
+    QCOMPARE(top->currentIndex(), 1);
+
+    // Back to all of the same random layers, not new ones.
+    top->setCurrentIndex(0);
+    const QStringList allRandom = drawnNames(scene);
+    QCOMPARE(allRandom.size(), 20);
+    for (int i = 0; i < 10; ++i)
+        QVERIFY2(allRandom.contains(randomLargest.at(i)), qPrintable(randomLargest.at(i)));
+    QCOMPARE(answerer->boxes.size(), 0);
 }
 
 QTEST_MAIN(tst_MainForm)
