@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 #include "ui_mainform.h"
 
+#include "app/busycursor.h"
 #include "app/logging.h"
 #include "model/dataset.h"
 #include "model/fileloader.h"
@@ -141,7 +142,13 @@ bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
     // Read aside: what is drawn stays unless the file brings layers of its own.
     DataSet loaded;
     LoadReport report;
-    if (!d->loader->LoadFile(path, loaded, report)) {
+    bool read = false;
+    {
+        // Not over the message boxes below, which wait for the user.
+        const BusyCursor busy;
+        read = d->loader->LoadFile(path, loaded, report);
+    }
+    if (!read) {
         // The loader has logged why a file could not be opened, and the table reader where a
         // table went wrong; any other file that could be read failed on its header.
         const QFileInfo file(path);
@@ -176,7 +183,12 @@ bool MainForm::exportImage(const QString &fileName)
     settings.keepAspect = d->form.exportAspectCheckBox->isChecked();
     settings.size
             = QSize(d->form.exportWidthSpinBox->value(), d->form.exportHeigthSpinBox->value());
-    const QString error = exportScene(*d->scene, fileName, settings);
+    QString error;
+    {
+        // Not over the error box, which waits for the user.
+        const BusyCursor busy;
+        error = exportScene(*d->scene, fileName, settings);
+    }
     if (error.isEmpty())
         return true;
 
@@ -321,12 +333,14 @@ void MainForm::showLoadError(const QString &path, const QString &reason)
 
 void MainForm::showData()
 {
+    const BusyCursor busy;
     d->shown = largestLayers(d->data, d->topLayers);
     redraw();
 }
 
 void MainForm::redraw()
 {
+    const BusyCursor busy;
     d->scene->redraw(d->shown);
     d->view->fitScene();
 }

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QGraphicsPathItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QMessageBox>
@@ -79,6 +80,47 @@ QStringList drawnNames(const GraphScene *scene)
     return names;
 }
 
+QString cursorNow()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    if (!cursor)
+        return QStringLiteral("normal");
+    return cursor->shape() == Qt::WaitCursor ? QStringLiteral("busy") : QStringLiteral("other");
+}
+
+QStringList *readingCursors = nullptr;
+QtMessageHandler testMessageHandler = nullptr;
+
+// Notes the cursor while the loader reads, which it announces, and passes every message on.
+void noteReadingCursor(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (readingCursors && message.startsWith(QLatin1String("Loading file:")))
+        readingCursors->append(QStringLiteral("reading: ") + cursorNow());
+    testMessageHandler(type, context, message);
+}
+
+// Notes the cursor when a redraw removes it and when an export paints it.
+class CursorProbe : public QGraphicsRectItem
+{
+public:
+    explicit CursorProbe(QStringList &cursors)
+        : QGraphicsRectItem(0.0, 0.0, 10.0, 10.0)
+        , cursors(cursors)
+    { }
+    ~CursorProbe() override { cursors.append(QStringLiteral("redraw: ") + cursorNow()); }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        // The view paints onto its viewport, an export onto no widget.
+        if (!widget)
+            cursors.append(QStringLiteral("export: ") + cursorNow());
+        QGraphicsRectItem::paint(painter, option, widget);
+    }
+
+private:
+    QStringList &cursors;
+};
+
 } // namespace
 
 class tst_MainForm : public QObject
@@ -124,6 +166,8 @@ private slots:
     void topLayersRedrawWithoutReading_data();
     void topLayersRedrawWithoutReading();
     void topLayersChoiceKeptAcrossLoads();
+    void busyCursorWhileWorking_data();
+    void busyCursorWhileWorking();
 
 private:
     // Adds an item that only a redraw removes.
@@ -134,6 +178,7 @@ private:
     std::unique_ptr<ModalAnswerer> answerer;
     std::unique_ptr<MainForm> window;
     GraphScene *scene = nullptr;
+    QStringList cursors;
 };
 
 void tst_MainForm::initTestCase()
@@ -144,6 +189,7 @@ void tst_MainForm::initTestCase()
 void tst_MainForm::init()
 {
     answerer = std::make_unique<ModalAnswerer>();
+    cursors.clear();
 }
 
 void tst_MainForm::cleanup()
@@ -1008,6 +1054,76 @@ void tst_MainForm::topLayersChoiceKeptAcrossLoads()
     for (int i = 0; i < 10; ++i)
         QVERIFY2(allRandom.contains(randomLargest.at(i)), qPrintable(randomLargest.at(i)));
     QCOMPARE(answerer->boxes.size(), 0);
+}
+
+void tst_MainForm::busyCursorWhileWorking_data()
+{
+    QTest::addColumn<QString>("action");
+    // The file to load or export to, relative to the working directory.
+    QTest::addColumn<QString>("path");
+    // What the probes saw, in order.
+    QTest::addColumn<QStringList>("seen");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("load confirmed")
+            << "load" << fixture("boxoffice2013.dat")
+            << QStringList {"reading: busy", "redraw: busy"} << 1 << QString();
+    QTest::newRow("failed load") << "load"
+                                 << "missing.dat" << QStringList {"reading: busy"} << 1
+                                 << "Data file could not be opened";
+    QTest::newRow("load of a file without data")
+            << "load" << fixture("headeronly.dat") << QStringList {"reading: busy"} << 1
+            << "Data file holds no layers";
+    QTest::newRow("random data") << "btnRandom" << QString() << QStringList {"redraw: busy"} << 0
+                                 << QString();
+    QTest::newRow("option change") << "interpolationComboBox" << QString()
+                                   << QStringList {"redraw: busy"} << 0 << QString();
+    QTest::newRow("choice of layers")
+            << "topLayersComboBox" << QString() << QStringList {"redraw: busy"} << 0 << QString();
+    QTest::newRow("export") << "export"
+                            << "drawing.png" << QStringList {"export: busy"} << 0 << QString();
+    QTest::newRow("failed export")
+            << "export"
+            << "drawing.xyz" << QStringList {"export: busy"} << 1 << "Could not export the image";
+}
+
+void tst_MainForm::busyCursorWhileWorking()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, path);
+    QFETCH(QStringList, seen);
+    QFETCH(int, boxes);
+    QFETCH(QString, warning);
+    START_WITH_DEFAULT_FILE();
+    window->findChild<QSpinBox *>("exportWidthSpinBox")->setValue(40);
+    window->findChild<QSpinBox *>("exportHeigthSpinBox")->setValue(30);
+    scene->addItem(new CursorProbe(cursors));
+    readingCursors = &cursors;
+    testMessageHandler = qInstallMessageHandler(noteReadingCursor);
+    const auto restoreHandler = qScopeGuard([] {
+        qInstallMessageHandler(testMessageHandler);
+        readingCursors = nullptr;
+    });
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(warning)));
+
+    if (action == QLatin1String("load"))
+        window->loadFile(path, true);
+    else if (action == QLatin1String("export"))
+        window->exportImage(path);
+    else if (auto *button = window->findChild<QPushButton *>(action))
+        button->click();
+    else
+        window->findChild<QComboBox *>(action)->setCurrentIndex(1);
+
+    QCOMPARE(cursors, seen);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(answerer->boxes.size(), boxes);
+    for (const ShownBox &box : qAsConst(answerer->boxes))
+        QVERIFY2(!box.busyCursor, qPrintable(box.title + " waits under the busy cursor"));
 }
 
 QTEST_MAIN(tst_MainForm)
