@@ -1,9 +1,11 @@
 #include "app/mainform.h"
 #include "ui_mainform.h"
 
+#include "app/busycursor.h"
 #include "app/logging.h"
 #include "model/dataset.h"
 #include "model/fileloader.h"
+#include "model/largestlayers.h"
 #include "model/loadreport.h"
 #include "strategies/graphlayouter.h"
 #include "strategies/graphsorter.h"
@@ -26,7 +28,12 @@ struct MainForm::Private
     // Whether there is data to draw: set by a successful load or by random data, and kept
     // through a failed load, which leaves the previous data in place.
     bool dataLoaded = false;
+    // As loaded or generated, kept whole so that another choice of layers needs no new load.
     DataSet data;
+    // What is drawn: the data, or its largest layers and the others as one.
+    DataSet shown;
+    // How many of the largest layers are drawn; 0 for all of them.
+    int topLayers = 0;
     Ui::MainFormClass form;
     GraphScene *scene = nullptr;
     GraphView *view = nullptr;
@@ -115,6 +122,10 @@ MainForm::MainForm(QWidget *parent)
              QStringLiteral("Volatility asc"), QStringLiteral("Volatility desc")});
     d->form.coloringComboBox->insertItems(
             0, {QStringLiteral("OnsetTime"), QStringLiteral("Volatility")});
+    for (const int top : {0, 10, 20, 50, 100, 500, 1000})
+        d->form.topLayersComboBox->addItem(top == 0 ? QStringLiteral("All layers")
+                                                    : QStringLiteral("Largest %1").arg(top),
+                                           top);
 
     applyColors(QColor(255, 255, 0, 255), QColor(255, 0, 0, 255));
     show();
@@ -131,7 +142,13 @@ bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
     // Read aside: what is drawn stays unless the file brings layers of its own.
     DataSet loaded;
     LoadReport report;
-    if (!d->loader->LoadFile(path, loaded, report)) {
+    bool read = false;
+    {
+        // Not over the message boxes below, which wait for the user.
+        const BusyCursor busy;
+        read = d->loader->LoadFile(path, loaded, report);
+    }
+    if (!read) {
         // The loader has logged why a file could not be opened, and the table reader where a
         // table went wrong; any other file that could be read failed on its header.
         const QFileInfo file(path);
@@ -156,7 +173,7 @@ bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
         QMessageBox::information(this, tr("Data loaded successfully"),
                                  tr("Data file %1 loaded successfully.").arg(path)
                                          + unreadableValuesNote(report));
-    redraw();
+    showData();
     return true;
 }
 
@@ -166,7 +183,12 @@ bool MainForm::exportImage(const QString &fileName)
     settings.keepAspect = d->form.exportAspectCheckBox->isChecked();
     settings.size
             = QSize(d->form.exportWidthSpinBox->value(), d->form.exportHeigthSpinBox->value());
-    const QString error = exportScene(*d->scene, fileName, settings);
+    QString error;
+    {
+        // Not over the error box, which waits for the user.
+        const BusyCursor busy;
+        error = exportScene(*d->scene, fileName, settings);
+    }
     if (error.isEmpty())
         return true;
 
@@ -194,7 +216,14 @@ void MainForm::on_btnRandom_clicked()
 {
     d->loader->GenerateRandomData(d->data);
     d->dataLoaded = true;
-    redraw();
+    showData();
+}
+
+void MainForm::on_topLayersComboBox_currentIndexChanged(int i)
+{
+    d->topLayers = d->form.topLayersComboBox->itemData(i).toInt();
+    if (d->dataLoaded)
+        showData();
 }
 
 void MainForm::on_begincolorLabel_clicked()
@@ -302,8 +331,16 @@ void MainForm::showLoadError(const QString &path, const QString &reason)
     QMessageBox::critical(this, tr("Error loading data file"), sentences.join(QLatin1Char(' ')));
 }
 
+void MainForm::showData()
+{
+    const BusyCursor busy;
+    d->shown = largestLayers(d->data, d->topLayers);
+    redraw();
+}
+
 void MainForm::redraw()
 {
-    d->scene->redraw(d->data);
+    const BusyCursor busy;
+    d->scene->redraw(d->shown);
     d->view->fitScene();
 }

@@ -22,6 +22,7 @@ public:
 private slots:
     void on_btnLoad_clicked();
     void on_btnRandom_clicked();
+    void on_topLayersComboBox_currentIndexChanged(int i);
     void on_begincolorLabel_clicked();
     void on_endcolorLabel_clicked();
     void on_baseLineComboBox_currentIndexChanged(int i);
@@ -38,6 +39,8 @@ private:
     void applyColors(const QColor &beginColor, const QColor &endColor);
     // The load-error box; reason, when given, follows its usual text.
     void showLoadError(const QString &path, const QString &reason);
+    // Draws the data's largest layers as chosen, the others as one.
+    void showData();
     void redraw();
 
     struct Private;

@@ -3,6 +3,7 @@
 #include "app/render/rendercommandline.h"
 #include "model/dataset.h"
 #include "model/fileloader.h"
+#include "model/largestlayers.h"
 #include "model/loadreport.h"
 #include "view/graphscene.h"
 #include "view/sceneexport.h"
@@ -92,6 +93,7 @@ private:
         if (data.layers.isEmpty())
             return tr("%1 holds no data.").arg(nameOf(job));
 
+        data = largestLayers(data, options.top);
         scene.redraw(data);
         const QString error = exportScene(scene, job.output, options.image);
         return error.isEmpty() ? QString() : tr("Cannot write %1: %2").arg(job.output, error);

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <climits>
+
 namespace {
 
 // An option that picks one of a few words; the first word is the default.
@@ -76,6 +78,10 @@ RenderCommandLine::RenderCommandLine()
     parser.addOption({QStringLiteral("columns"),
                       tr("Reads tables as one row per observation, from these three columns."),
                       QStringLiteral("TIME,SERIES,VALUE")});
+    parser.addOption({QStringLiteral("top"),
+                      tr("Draws the N layers with the largest totals and adds all others into "
+                         "one layer, \"Other\"."),
+                      QStringLiteral("N")});
     for (const Choice &choice : choices())
         parser.addOption(
                 {QLatin1String(choice.option), choiceDescription(choice), QStringLiteral("WORD")});
@@ -113,7 +119,8 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         parser.showVersion();
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         parser.process(arguments);
-    if (!readChoices() || !readColors() || !readColumns() || !readImage() || !readJobs())
+    if (!readChoices() || !readColors() || !readColumns() || !readTop() || !readImage()
+        || !readJobs())
         return false;
 
     parsed.opacityByTotal = parser.isSet(QStringLiteral("opacity-by-total"));
@@ -179,6 +186,24 @@ bool RenderCommandLine::readColumns()
         return false;
     }
     parsed.columns = names;
+    return true;
+}
+
+bool RenderCommandLine::readTop()
+{
+    if (!parser.isSet(QStringLiteral("top")))
+        return true;
+    static const QRegularExpression number(QStringLiteral("^0*([1-9][0-9]*)$"));
+    const QString value = parser.value(QStringLiteral("top"));
+    const QRegularExpressionMatch match = number.match(value);
+    if (!match.hasMatch()) {
+        error = tr("Invalid number of layers '%1': use a whole number of at least 1.").arg(value);
+        return false;
+    }
+    // A number beyond int is more than any data set's layers: every layer is drawn.
+    bool fits = false;
+    const int top = match.captured(1).toInt(&fits);
+    parsed.top = fits ? top : INT_MAX;
     return true;
 }
 

@@ -24,6 +24,7 @@ private:
     bool readChoices();
     bool readColors();
     bool readColumns();
+    bool readTop();
     bool readImage();
     bool readJobs();
     QString outputFormat() const;

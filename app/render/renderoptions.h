@@ -23,6 +23,8 @@ struct RenderOptions
     QVector<RenderJob> jobs;
     // The time, series and value columns of long tables; empty to let the reader find them.
     QStringList columns;
+    // How many of the largest layers to draw, the others as one; 0 draws every layer.
+    int top = 0;
     // Positions in the scene's lists of layouters and sorters; order 0 leaves the layers unsorted
     // and order i the scene's sorter i - 1.
     int baseline = 0;

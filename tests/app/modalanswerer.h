@@ -14,6 +14,8 @@ struct ShownBox
     QMessageBox::Icon icon;
     QString title;
     QString text;
+    // Whether the busy cursor was shown over the box.
+    bool busyCursor = false;
 };
 
 // Answers every modal dialog, so no test ever waits on one: message boxes are recorded and
@@ -35,7 +37,8 @@ private:
     {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            boxes.append({box->icon(), box->windowTitle(), box->text()});
+            boxes.append({box->icon(), box->windowTitle(), box->text(),
+                          QApplication::overrideCursor() != nullptr});
             box->done(QMessageBox::Ok);
         } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             if (dialogAnswer)

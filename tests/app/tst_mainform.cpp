@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QGraphicsPathItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QMessageBox>
@@ -59,6 +60,67 @@ QString fixture(const char *name)
 
 const QString defaultDataFile = QStringLiteral("data/boxoffice2013.dat");
 
+// Writes a data file of layers "L01" to "L<count>" over two time points, each layer's sum its
+// number, so that the last ones are the largest.
+bool writeNumberedLayers(const QString &path, int count)
+{
+    QStringList fields;
+    for (int i = 1; i <= count; ++i)
+        fields.append(QStringLiteral("\"L%1,%2\"").arg(i, 2, 10, QLatin1Char('0')).arg(i / 2.0));
+    QFile file(path);
+    const QByteArray line = fields.join(QLatin1Char(';')).toUtf8() + '\n';
+    return file.open(QIODevice::WriteOnly) && file.write("#CORVELLA\n" + line + line) > 0;
+}
+
+QStringList drawnNames(const GraphScene *scene)
+{
+    QStringList names;
+    for (const Layer &layer : scene->lastDrawnData().layers)
+        names << layer.name;
+    return names;
+}
+
+QString cursorNow()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    if (!cursor)
+        return QStringLiteral("normal");
+    return cursor->shape() == Qt::WaitCursor ? QStringLiteral("busy") : QStringLiteral("other");
+}
+
+QStringList *readingCursors = nullptr;
+QtMessageHandler testMessageHandler = nullptr;
+
+// Notes the cursor while the loader reads, which it announces, and passes every message on.
+void noteReadingCursor(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (readingCursors && message.startsWith(QLatin1String("Loading file:")))
+        readingCursors->append(QStringLiteral("reading: ") + cursorNow());
+    testMessageHandler(type, context, message);
+}
+
+// Notes the cursor when a redraw removes it and when an export paints it.
+class CursorProbe : public QGraphicsRectItem
+{
+public:
+    explicit CursorProbe(QStringList &cursors)
+        : QGraphicsRectItem(0.0, 0.0, 10.0, 10.0)
+        , cursors(cursors)
+    { }
+    ~CursorProbe() override { cursors.append(QStringLiteral("redraw: ") + cursorNow()); }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        // The view paints onto its viewport, an export onto no widget.
+        if (!widget)
+            cursors.append(QStringLiteral("export: ") + cursorNow());
+        QGraphicsRectItem::paint(painter, option, widget);
+    }
+
+private:
+    QStringList &cursors;
+};
+
 } // namespace
 
 class tst_MainForm : public QObject
@@ -101,6 +163,11 @@ private slots:
     void exportOnFullDiskNamesCause();
     void exportButton_data();
     void exportButton();
+    void topLayersRedrawWithoutReading_data();
+    void topLayersRedrawWithoutReading();
+    void topLayersChoiceKeptAcrossLoads();
+    void busyCursorWhileWorking_data();
+    void busyCursorWhileWorking();
 
 private:
     // Adds an item that only a redraw removes.
@@ -111,6 +178,7 @@ private:
     std::unique_ptr<ModalAnswerer> answerer;
     std::unique_ptr<MainForm> window;
     GraphScene *scene = nullptr;
+    QStringList cursors;
 };
 
 void tst_MainForm::initTestCase()
@@ -121,6 +189,7 @@ void tst_MainForm::initTestCase()
 void tst_MainForm::init()
 {
     answerer = std::make_unique<ModalAnswerer>();
+    cursors.clear();
 }
 
 void tst_MainForm::cleanup()
@@ -161,6 +230,10 @@ void tst_MainForm::optionLists_data()
             << "sortattributeComboBox"
             << QStringList {"OnsetTime asc", "OnsetTime desc", "Volatility asc", "Volatility desc"};
     QTest::newRow("coloring") << "coloringComboBox" << QStringList {"OnsetTime", "Volatility"};
+    QTest::newRow("top layers") << "topLayersComboBox"
+                                << QStringList {"All layers",  "Largest 10",  "Largest 20",
+                                                "Largest 50",  "Largest 100", "Largest 500",
+                                                "Largest 1000"};
 }
 
 void tst_MainForm::optionLists()
@@ -626,6 +699,7 @@ void tst_MainForm::controlChangePaintsViewOnce_data()
     QTest::newRow("labels") << "labelCheckBox" << -1;
     QTest::newRow("2D coloring") << "twodcoloringCheckBox" << -1;
     QTest::newRow("random data") << "btnRandom" << -1;
+    QTest::newRow("top layers") << "topLayersComboBox" << 1;
 }
 
 void tst_MainForm::controlChangePaintsViewOnce()
@@ -912,6 +986,144 @@ void tst_MainForm::exportButton()
     QCOMPARE(QFileInfo::exists(path), choose);
     if (choose)
         QCOMPARE(QImage(path).size(), QSize(120, 90));
+}
+
+void tst_MainForm::topLayersRedrawWithoutReading_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("kept");
+
+    QTest::newRow("largest 10") << 1 << 10;
+    QTest::newRow("largest 20") << 2 << 20;
+    QTest::newRow("largest 50 of fewer layers") << 3 << 25;
+}
+
+void tst_MainForm::topLayersRedrawWithoutReading()
+{
+    QFETCH(int, index);
+    QFETCH(int, kept);
+    START_WITH_DEFAULT_FILE();
+    const QString path = workingDirectory->filePath(QStringLiteral("numbered.dat"));
+    QVERIFY(writeNumberedLayers(path, 25));
+    QVERIFY(window->loadFile(path, false));
+    const QStringList allNames = drawnNames(scene);
+    QCOMPARE(allNames.size(), 25);
+    // Only the data in memory can be drawn from now on.
+    QVERIFY(QFile::remove(path));
+    auto *top = window->findChild<QComboBox *>("topLayersComboBox");
+
+    QPointer<QGraphicsTextItem> sentinel = addSentinel();
+    top->setCurrentIndex(index);
+    QVERIFY2(!sentinel, "the choice did not redraw");
+    QStringList expected = allNames.mid(25 - kept);
+    if (kept < 25)
+        expected << QStringLiteral("Other");
+    QCOMPARE(drawnNames(scene), expected);
+    QCOMPARE(layerItemCount(scene), expected.size());
+
+    sentinel = addSentinel();
+    top->setCurrentIndex(0);
+    QVERIFY2(!sentinel, "the choice did not redraw");
+    QCOMPARE(drawnNames(scene), allNames);
+    QCOMPARE(answerer->boxes.size(), 0);
+}
+
+void tst_MainForm::topLayersChoiceKeptAcrossLoads()
+{
+    START_WITH_DEFAULT_FILE();
+    auto *top = window->findChild<QComboBox *>("topLayersComboBox");
+    top->setCurrentIndex(1);
+    QCOMPARE(drawnNames(scene), (QStringList {"Alpha", "Beta", "Gamma"}));
+
+    const QString path = workingDirectory->filePath(QStringLiteral("numbered.dat"));
+    QVERIFY(writeNumberedLayers(path, 25));
+    QVERIFY(window->loadFile(path, false));
+    QCOMPARE(drawnNames(scene).size(), 11);
+    QCOMPARE(drawnNames(scene).last(), QStringLiteral("Other"));
+
+    QTest::mouseClick(window->findChild<QPushButton *>("btnRandom"), Qt::LeftButton);
+    const QStringList randomLargest = drawnNames(scene);
+    QCOMPARE(randomLargest.size(), 11);
+    QCOMPARE(randomLargest.last(), QStringLiteral("Other"));
+    QCOMPARE(top->currentIndex(), 1);
+
+    // Back to all of the same random layers, not new ones.
+    top->setCurrentIndex(0);
+    const QStringList allRandom = drawnNames(scene);
+    QCOMPARE(allRandom.size(), 20);
+    for (int i = 0; i < 10; ++i)
+        QVERIFY2(allRandom.contains(randomLargest.at(i)), qPrintable(randomLargest.at(i)));
+    QCOMPARE(answerer->boxes.size(), 0);
+}
+
+void tst_MainForm::busyCursorWhileWorking_data()
+{
+    QTest::addColumn<QString>("action");
+    // The file to load or export to, relative to the working directory.
+    QTest::addColumn<QString>("path");
+    // What the probes saw, in order.
+    QTest::addColumn<QStringList>("seen");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("load confirmed")
+            << "load" << fixture("boxoffice2013.dat")
+            << QStringList {"reading: busy", "redraw: busy"} << 1 << QString();
+    QTest::newRow("failed load") << "load"
+                                 << "missing.dat" << QStringList {"reading: busy"} << 1
+                                 << "Data file could not be opened";
+    QTest::newRow("load of a file without data")
+            << "load" << fixture("headeronly.dat") << QStringList {"reading: busy"} << 1
+            << "Data file holds no layers";
+    QTest::newRow("random data") << "btnRandom" << QString() << QStringList {"redraw: busy"} << 0
+                                 << QString();
+    QTest::newRow("option change") << "interpolationComboBox" << QString()
+                                   << QStringList {"redraw: busy"} << 0 << QString();
+    QTest::newRow("choice of layers")
+            << "topLayersComboBox" << QString() << QStringList {"redraw: busy"} << 0 << QString();
+    QTest::newRow("export") << "export"
+                            << "drawing.png" << QStringList {"export: busy"} << 0 << QString();
+    QTest::newRow("failed export")
+            << "export"
+            << "drawing.xyz" << QStringList {"export: busy"} << 1 << "Could not export the image";
+}
+
+void tst_MainForm::busyCursorWhileWorking()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, path);
+    QFETCH(QStringList, seen);
+    QFETCH(int, boxes);
+    QFETCH(QString, warning);
+    START_WITH_DEFAULT_FILE();
+    window->findChild<QSpinBox *>("exportWidthSpinBox")->setValue(40);
+    window->findChild<QSpinBox *>("exportHeigthSpinBox")->setValue(30);
+    scene->addItem(new CursorProbe(cursors));
+    readingCursors = &cursors;
+    testMessageHandler = qInstallMessageHandler(noteReadingCursor);
+    const auto restoreHandler = qScopeGuard([] {
+        qInstallMessageHandler(testMessageHandler);
+        readingCursors = nullptr;
+    });
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(warning)));
+
+    if (action == QLatin1String("load"))
+        window->loadFile(path, true);
+    else if (action == QLatin1String("export"))
+        window->exportImage(path);
+    else if (auto *button = window->findChild<QPushButton *>(action))
+        button->click();
+    else
+        window->findChild<QComboBox *>(action)->setCurrentIndex(1);
+
+    QCOMPARE(cursors, seen);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(answerer->boxes.size(), boxes);
+    for (const ShownBox &box : qAsConst(answerer->boxes))
+        QVERIFY2(!box.busyCursor, qPrintable(box.title + " waits under the busy cursor"));
 }
 
 QTEST_MAIN(tst_MainForm)

@@ -104,6 +104,7 @@ void tst_MainFormLayout::objectTree_data()
             {"verticalLayout_4", "QVBoxLayout", "Data"},
             {"btnLoad", "QPushButton", "Data"},
             {"btnRandom", "QPushButton", "Data"},
+            {"topLayersComboBox", "QComboBox", "Data"},
             {"groupBox_3", "QGroupBox", "controlFrame"},
             {"verticalLayout_2", "QVBoxLayout", "groupBox_3"},
             {"label_2", "QLabel", "groupBox_3"},
@@ -167,6 +168,9 @@ void tst_MainFormLayout::texts_data()
     QTest::newRow("data group") << "Data" << QByteArray("title") << "1 - Data import";
     QTest::newRow("load button") << "btnLoad" << QByteArray("text") << "Load Data...";
     QTest::newRow("random button") << "btnRandom" << QByteArray("text") << "Random Data";
+    QTest::newRow("top layers tool tip")
+            << "topLayersComboBox" << QByteArray("toolTip")
+            << "Draws only the layers with the largest totals, and all others as one layer";
     QTest::newRow("sorting group") << "groupBox_3" << QByteArray("title") << "2 - Sorting";
     QTest::newRow("strategy label") << "label_2" << QByteArray("text") << "Strategy";
     QTest::newRow("sort attribute label")
@@ -362,10 +366,10 @@ void tst_MainFormLayout::everyControlReachableOnLaptopScreen_data()
     QTest::addColumn<QString>("control");
 
     for (const char *name :
-         {"btnLoad", "btnRandom", "sortingComboBox", "sortattributeComboBox", "baseLineComboBox",
-          "interpolationComboBox", "labelCheckBox", "coloringComboBox", "begincolorLabel",
-          "endcolorLabel", "twodcoloringCheckBox", "exportWidthSpinBox", "exportHeigthSpinBox",
-          "exportAspectCheckBox", "exportButton"})
+         {"btnLoad", "btnRandom", "topLayersComboBox", "sortingComboBox", "sortattributeComboBox",
+          "baseLineComboBox", "interpolationComboBox", "labelCheckBox", "coloringComboBox",
+          "begincolorLabel", "endcolorLabel", "twodcoloringCheckBox", "exportWidthSpinBox",
+          "exportHeigthSpinBox", "exportAspectCheckBox", "exportButton"})
         QTest::newRow(name) << name;
 }
 
@@ -399,6 +403,7 @@ void tst_MainFormLayout::slotsInDeclaredOrder()
     const QList<QByteArray> expected = {
             "on_btnLoad_clicked()",
             "on_btnRandom_clicked()",
+            "on_topLayersComboBox_currentIndexChanged(int)",
             "on_begincolorLabel_clicked()",
             "on_endcolorLabel_clicked()",
             "on_baseLineComboBox_currentIndexChanged(int)",
@@ -435,6 +440,8 @@ void tst_MainFormLayout::nameConnectedSlots_data()
     } connections[] = {
             {"on_btnLoad_clicked()", "btnLoad", "clicked()"},
             {"on_btnRandom_clicked()", "btnRandom", "clicked()"},
+            {"on_topLayersComboBox_currentIndexChanged(int)", "topLayersComboBox",
+             "currentIndexChanged(int)"},
             {"on_begincolorLabel_clicked()", "begincolorLabel", "clicked()"},
             {"on_endcolorLabel_clicked()", "endcolorLabel", "clicked()"},
             {"on_baseLineComboBox_currentIndexChanged(int)", "baseLineComboBox",

@@ -142,9 +142,14 @@ private slots:
     void pdfDocument();
     void sameImageAsWindowExport_data();
     void sameImageAsWindowExport();
+    void topKeepsDataOfAtMostThatManyLayers_data();
+    void topKeepsDataOfAtMostThatManyLayers();
+    void topDrawsRestAsOneLoadedLayer_data();
+    void topDrawsRestAsOneLoadedLayer();
 
 private:
     Run render(const QStringList &arguments);
+    bool write(const QString &name, const QByteArray &content) const;
     QString path(const QString &name) const { return work->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> work;
@@ -195,6 +200,12 @@ Run tst_CorvellaRender::render(const QStringList &arguments)
     run.errorLines = QString::fromUtf8(process.readAllStandardError())
                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return run;
+}
+
+bool tst_CorvellaRender::write(const QString &name, const QByteArray &content) const
+{
+    QFile file(path(name));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 void tst_CorvellaRender::commandLines_data()
@@ -285,6 +296,12 @@ void tst_CorvellaRender::commandLines_data()
                         + "Cannot load observations.csv: line 1: no column \"amount\" in the "
                           "header"})
             << QStringList();
+    QTest::newRow("largest layers")
+            << QStringList {"two.dat", "-o", "two.png", "--top", "1", "--size", "30x20"} << 0
+            << QStringList() << QStringList {"two.png"};
+    QTest::newRow("more layers than any data set holds")
+            << QStringList {"two.dat", "-o", "two.png", "--top", "99999999999", "--size", "30x20"}
+            << 0 << QStringList() << QStringList {"two.png"};
     QTest::newRow("input that is a directory")
             << QStringList {"other", "-o", "other.png"} << 1
             << exactly({usage + "Cannot load other: Is a directory"}) << QStringList();
@@ -313,6 +330,12 @@ void tst_CorvellaRender::commandLines_data()
                    {"two.dat", "-o", "x.png", "--size", size},
                    QStringLiteral("Invalid size '%1': use WIDTHxHEIGHT, each 1 to 10000.")
                            .arg(QLatin1String(size)));
+    for (const char *top : {"0", "x", "-1", "1.5", "+3", ""})
+        usageError(qPrintable(QStringLiteral("top '%1'").arg(QLatin1String(top))),
+                   {"two.dat", "-o", "x.png", "--top", top},
+                   QStringLiteral("Invalid number of layers '%1': use a whole number of at "
+                                  "least 1.")
+                           .arg(QLatin1String(top)));
     usageError("one colour", {"two.dat", "-o", "x.png", "--colors", "red"},
                "Invalid colors 'red': use BEGIN,END with colour names or #rrggbb.");
     usageError("unknown colour", {"two.dat", "-o", "x.png", "--colors", "red,#12345"},
@@ -523,15 +546,20 @@ void tst_CorvellaRender::sameImageAsWindowExport_data()
     QTest::addColumn<int>("sorting");
     QTest::addColumn<bool>("labels");
     QTest::addColumn<bool>("keepAspect");
+    // The entry of the window's choice of layers.
+    QTest::addColumn<int>("top");
 
-    QTest::newRow("start-up state") << QStringList() << 0 << 0 << true << false;
+    QTest::newRow("start-up state") << QStringList() << 0 << 0 << true << false << 0;
     QTest::newRow("stream, weighted, no labels, aspect kept")
             << QStringList {"--baseline", "stream",      "--order",
                             "weighted",   "--no-labels", "--keep-aspect"}
-            << 3 << 3 << false << true;
+            << 3 << 3 << false << true << 0;
     QTest::newRow("themeriver, inside out")
             << QStringList {"--baseline", "themeriver", "--order", "insideout"} << 1 << 2 << true
-            << false;
+            << false << 0;
+    QTest::newRow("largest 10, stream, inside out")
+            << QStringList {"--top", "10", "--baseline", "stream", "--order", "insideout"} << 3 << 2
+            << true << false << 1;
 }
 
 void tst_CorvellaRender::sameImageAsWindowExport()
@@ -541,6 +569,7 @@ void tst_CorvellaRender::sameImageAsWindowExport()
     QFETCH(int, sorting);
     QFETCH(bool, labels);
     QFETCH(bool, keepAspect);
+    QFETCH(int, top);
     const QString sample = QFINDTESTDATA("../../data/boxoffice2013.dat");
     QVERIFY(!sample.isEmpty());
 
@@ -552,6 +581,7 @@ void tst_CorvellaRender::sameImageAsWindowExport()
     MainForm window;
     window.findChild<QComboBox *>("baseLineComboBox")->setCurrentIndex(baseline);
     window.findChild<QComboBox *>("sortingComboBox")->setCurrentIndex(sorting);
+    window.findChild<QComboBox *>("topLayersComboBox")->setCurrentIndex(top);
     if (!labels)
         window.findChild<QCheckBox *>("labelCheckBox")->click();
     window.findChild<QSpinBox *>("exportWidthSpinBox")->setValue(640);
@@ -562,6 +592,69 @@ void tst_CorvellaRender::sameImageAsWindowExport()
     const QByteArray cli = contentOf(path(QStringLiteral("cli.png")));
     QVERIFY(!cli.isEmpty());
     QCOMPARE(cli, contentOf(path(QStringLiteral("window.png"))));
+}
+
+void tst_CorvellaRender::topKeepsDataOfAtMostThatManyLayers_data()
+{
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<QString>("top");
+
+    const QString sample = QFINDTESTDATA("../../data/boxoffice2013.dat");
+    QTest::newRow("as many as the sample's layers") << QStringList {sample} << "36";
+    QTest::newRow("more than the sample's layers") << QStringList {sample} << "1000";
+    QTest::newRow("as many as the random layers") << QStringList {"--random"} << "20";
+}
+
+void tst_CorvellaRender::topKeepsDataOfAtMostThatManyLayers()
+{
+    QFETCH(QStringList, input);
+    QFETCH(QString, top);
+
+    const QStringList options {"--size", "640x360", "--order", "insideout"};
+    QCOMPARE(render(input + options + QStringList {"-o", "all.png"}).status, 0);
+    QCOMPARE(render(input + options + QStringList {"-o", "top.png", "--top", top}).status, 0);
+
+    const QByteArray all = contentOf(path(QStringLiteral("all.png")));
+    QVERIFY(!all.isEmpty());
+    QCOMPARE(contentOf(path(QStringLiteral("top.png"))), all);
+}
+
+void tst_CorvellaRender::topDrawsRestAsOneLoadedLayer_data()
+{
+    QTest::addColumn<QStringList>("options");
+
+    QTest::newRow("unsorted") << QStringList();
+    QTest::newRow("inside out by onset, stream")
+            << QStringList {"--order", "insideout", "--baseline", "stream"};
+    QTest::newRow("weighted by volatility, coloured by volatility") << QStringList {
+            "--order", "weighted", "--attribute", "volatility-desc", "--coloring", "volatility"};
+}
+
+// The rest is a layer like any other: ordered, coloured and labelled as a loaded layer of the
+// same values, named on every line from the first onset of those it holds, would be.
+void tst_CorvellaRender::topDrawsRestAsOneLoadedLayer()
+{
+    QFETCH(QStringList, options);
+    QVERIFY(write(QStringLiteral("full.dat"),
+                  "#CORVELLA\n"
+                  "\"Alpha,10\";\"Beta,3\";\"Gamma,8\"\n"
+                  "\"Alpha,12\";\"Beta,2\";\"Delta,2\";\"Gamma,9\"\n"
+                  "\"Alpha,11\";\"Beta,4\";\"Delta,5\";\"Gamma,7\"\n"
+                  "\"Alpha,2\";\"Delta,9\";\"Gamma,1\"\n"));
+    QVERIFY(write(QStringLiteral("equivalent.dat"),
+                  "#CORVELLA\n"
+                  "\"Alpha,10\";\"Gamma,8\";\"Other,3\"\n"
+                  "\"Alpha,12\";\"Gamma,9\";\"Other,4\"\n"
+                  "\"Alpha,11\";\"Gamma,7\";\"Other,9\"\n"
+                  "\"Alpha,2\";\"Gamma,1\";\"Other,9\"\n"));
+
+    options += QStringList {"--size", "640x360"};
+    QCOMPARE(render(QStringList {"full.dat", "-o", "top.png", "--top", "2"} + options).status, 0);
+    QCOMPARE(render(QStringList {"equivalent.dat", "-o", "equivalent.png"} + options).status, 0);
+
+    const QByteArray expected = contentOf(path(QStringLiteral("equivalent.png")));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(contentOf(path(QStringLiteral("top.png"))), expected);
 }
 
 // QTEST_MAIN would measure fonts at 96 dots per inch whatever the screen says; the window here
