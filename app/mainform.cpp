@@ -73,18 +73,30 @@ QString gradientStyle(const QColor &begin, const QColor &end)
             + begin.name() + QStringLiteral(", stop:1 ") + end.name() + QStringLiteral(");");
 }
 
-// Said in the success message only when some values did not convert.
-QString unreadableValuesNote(const LoadReport &report)
+// Said in the success message only when some values did not convert, or were missing.
+QString valueNotes(const LoadReport &report)
 {
-    if (report.unreadableValues == 0)
-        return QString();
-    const QString note = report.unreadableValues == 1
-            ? MainForm::tr("1 value could not be read and counts as -1 (first on line %1).")
-                      .arg(report.firstUnreadableLine)
-            : MainForm::tr("%1 values could not be read and count as -1 (first on line %2).")
-                      .arg(report.unreadableValues)
-                      .arg(report.firstUnreadableLine);
-    return QLatin1Char(' ') + note;
+    QString notes;
+    if (report.unreadableValues > 0)
+        notes += QLatin1Char(' ')
+                + (report.unreadableValues == 1
+                           ? MainForm::tr("1 value could not be read and counts as -1 (first on "
+                                          "line %1).")
+                                     .arg(report.firstUnreadableLine)
+                           : MainForm::tr("%1 values could not be read and count as -1 (first on "
+                                          "line %2).")
+                                     .arg(report.unreadableValues)
+                                     .arg(report.firstUnreadableLine));
+    if (report.missingValues > 0)
+        notes += QLatin1Char(' ')
+                + (report.missingValues == 1
+                           ? MainForm::tr("1 value was missing and counts as 0 (first on line %1).")
+                                     .arg(report.firstMissingLine)
+                           : MainForm::tr("%1 values were missing and count as 0 (first on line "
+                                          "%2).")
+                                     .arg(report.missingValues)
+                                     .arg(report.firstMissingLine));
+    return notes;
 }
 
 } // namespace
@@ -152,12 +164,17 @@ bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
         // The loader has logged why a file could not be opened, and the table reader where a
         // table went wrong; any other file that could be read failed on its header.
         const QFileInfo file(path);
-        if (!file.isFile() || !file.isReadable())
+        QString reason;
+        if (!file.isFile() || !file.isReadable()) {
             qWarning() << "Data file could not be opened";
-        else if (report.errorLine == 0)
+        } else if (report.errorLine == 0) {
             qWarning() << "Data file could not be loaded due to an invalid or empty file header";
-        showLoadError(path,
-                      report.errorLine > 0 ? tr("Table error: %1.").arg(report.error) : QString());
+            // Why the file is neither a data file nor a table.
+            reason = report.error;
+        } else {
+            reason = tr("Table error: %1.").arg(report.error);
+        }
+        showLoadError(path, reason);
         return false;
     }
     if (loaded.layers.isEmpty()) {
@@ -172,7 +189,7 @@ bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
     if (showSuccessMessage)
         QMessageBox::information(this, tr("Data loaded successfully"),
                                  tr("Data file %1 loaded successfully.").arg(path)
-                                         + unreadableValuesNote(report));
+                                         + valueNotes(report));
     showData();
     return true;
 }

@@ -21,6 +21,8 @@ struct DataSet
     // data, whose time points are months.
     QStringList timeLabels;
     QString timeHeader;
+    // What a long table called its value column; empty for every other source.
+    QString valueHeader;
     QList<Layer> layers;
     QList<Layer *> drawOrder;
     QVector<float> totals;

@@ -13,4 +13,8 @@ struct LoadReport
     // numbered in the file (the header is line 1); 0 while there is none.
     int unreadableValues = 0;
     int firstUnreadableLine = 0;
+    // Cells of a table that mark a missing value (NA and the like) and count as 0, and the line
+    // of the first of them; 0 while there is none.
+    int missingValues = 0;
+    int firstMissingLine = 0;
 };

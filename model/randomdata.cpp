@@ -31,6 +31,7 @@ void DataLoader::GenerateRandomData(DataSet &data)
     data.source = QStringLiteral("<random data>");
     data.timeLabels.clear();
     data.timeHeader.clear();
+    data.valueHeader.clear();
     data.layers = layers;
     data.computeStatistics();
 }

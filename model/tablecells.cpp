@@ -8,8 +8,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -198,6 +200,29 @@ bool TableCells::readNumber(std::string_view cell, double &number)
         break;
     }
     return false;
+}
+
+bool TableCells::readDecimalComma(std::string_view cell, double &number)
+{
+    const std::size_t comma = cell.find(',');
+    if (comma == std::string_view::npos || cell.find(',', comma + 1) != std::string_view::npos
+        || cell.find('.') != std::string_view::npos)
+        return false;
+    std::string text(cell);
+    text[comma] = '.';
+    return readNumber(text, number);
+}
+
+bool TableCells::isMissing(std::string_view cell)
+{
+    static const std::array<std::string_view, 5> marks {"na", "n/a", "null", "nan", "-"};
+    const std::string_view text = trimmed(cell);
+    return std::any_of(marks.begin(), marks.end(), [&](std::string_view mark) {
+        return text.size() == mark.size()
+                && std::equal(text.begin(), text.end(), mark.begin(), [](char a, char b) {
+                       return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+                   });
+    });
 }
 
 bool TableCells::isDate(std::string_view cell)

@@ -25,6 +25,10 @@ bool isNumber(std::string_view cell);
 // False, with number untouched, when the cell is no number.
 bool readNumber(std::string_view cell, double &number);
 bool isDate(std::string_view cell);
+// A number with "," as decimal separator: one comma, no point ("1,5"; "1,000" is 1.0).
+bool readDecimalComma(std::string_view cell, double &number);
+// A mark for a missing value: NA, N/A, null, NaN or "-", in any case.
+bool isMissing(std::string_view cell);
 
 // Positions of the labels in ascending order of time when all of them are numbers, or all
 // of them are dates; otherwise in the order given. Equal times keep the order given.

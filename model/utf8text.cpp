@@ -14,3 +14,8 @@ QString decodeUtf8Inside(const char *begin, const char *end)
     }
     return text + QString::fromUtf8(begin, int(end - begin));
 }
+
+QString decodeUtf8Inside(std::string_view bytes)
+{
+    return decodeUtf8Inside(bytes.data(), bytes.data() + bytes.size());
+}

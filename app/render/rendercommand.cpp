@@ -9,6 +9,7 @@
 #include "view/sceneexport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -53,6 +54,9 @@ public:
     bool renderAll()
     {
         const bool progress = options.jobs.size() > 1 && !options.quiet;
+        // A directory that cannot be made shows in every job's "Cannot write".
+        if (!options.outputDirectory.isEmpty())
+            QDir().mkpath(options.outputDirectory);
         bool allWritten = true;
         for (int i = 0; i < options.jobs.size(); ++i) {
             const RenderJob &job = options.jobs.at(i);
@@ -89,6 +93,17 @@ private:
                                .arg(job.input)
                                .arg(loadReport.unreadableValues)
                                .arg(loadReport.firstUnreadableLine));
+            if (loadReport.missingValues > 0 && !options.quiet)
+                report(err,
+                       loadReport.missingValues == 1
+                               ? tr("%1: 1 value was missing and counts as 0 (first on line %2).")
+                                         .arg(job.input)
+                                         .arg(loadReport.firstMissingLine)
+                               : tr("%1: %2 values were missing and count as 0 (first on line "
+                                    "%3).")
+                                         .arg(job.input)
+                                         .arg(loadReport.missingValues)
+                                         .arg(loadReport.firstMissingLine));
         }
         if (data.layers.isEmpty())
             return tr("%1 holds no data.").arg(nameOf(job));

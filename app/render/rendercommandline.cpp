@@ -76,8 +76,10 @@ RenderCommandLine::RenderCommandLine()
                       QStringLiteral("FORMAT")});
     parser.addOption({QStringLiteral("random"), tr("Draws 20 random layers instead of a file.")});
     parser.addOption({QStringLiteral("columns"),
-                      tr("Reads tables as one row per observation, from these three columns."),
-                      QStringLiteral("TIME,SERIES,VALUE")});
+                      tr("Reads tables from these columns: a time, a series and a value column "
+                         "of one row per observation, or a time column and the layer columns of "
+                         "one row per time point."),
+                      QStringLiteral("TIME,SERIES,VALUE|TIME,LAYER,…")});
     parser.addOption({QStringLiteral("top"),
                       tr("Draws the N layers with the largest totals and adds all others into "
                          "one layer, \"Other\"."),
@@ -180,8 +182,9 @@ bool RenderCommandLine::readColumns()
         return true;
     const QString value = parser.value(QStringLiteral("columns"));
     const QStringList names = value.split(QLatin1Char(','));
-    if (names.size() != 3 || names.contains(QString())) {
-        error = tr("Invalid columns '%1': use TIME,SERIES,VALUE with three column names.")
+    if (names.size() < 2 || names.contains(QString())) {
+        error = tr("Invalid columns '%1': use TIME,SERIES,VALUE for a long table or "
+                   "TIME,LAYER,… for a wide one.")
                         .arg(value);
         return false;
     }
@@ -283,6 +286,7 @@ bool RenderCommandLine::readJobs()
 
     // One file per input, named after it; two inputs of the same name would overwrite each other.
     const QDir directory(output);
+    parsed.outputDirectory = output;
     QHash<QString, QString> inputOf;
     for (const QString &input : random ? QStringList {QString()} : inputs) {
         const QString name

@@ -21,8 +21,11 @@ struct RenderJob
 struct RenderOptions
 {
     QVector<RenderJob> jobs;
-    // The time, series and value columns of long tables; empty to let the reader find them.
+    // The time, series and value columns of long tables, or the time and layer columns of wide
+    // ones; empty to let the reader find them.
     QStringList columns;
+    // The directory the files go into when one was given (-o DIR/); made when it is missing.
+    QString outputDirectory;
     // How many of the largest layers to draw, the others as one; 0 draws every layer.
     int top = 0;
     // Positions in the scene's lists of layouters and sorters; order 0 leaves the layers unsorted

@@ -391,12 +391,20 @@ void tst_MainForm::loadFileOutcomes_data()
                                  << critical << "Error loading data file"
                                  << noDataText.arg(headerOnly) << 3;
     const QString lowercase = fixture("lowercaseheader.dat");
+    // A file that is read but is neither a data file nor a table says why.
+    const QString reasonText = QStringLiteral("There was an error loading the data file %1. Check "
+                                              "the log for more information. %2 No log file could "
+                                              "be opened.");
     QTest::newRow("header in lower case")
             << lowercase << false << false << headerWarning << critical << "Error loading data file"
-            << errorText.arg(lowercase) << 3;
+            << reasonText.arg(lowercase,
+                              "The file is neither a data file (first line #CORVELLA) nor a table "
+                              "(a first line with commas, semicolons or tabs).")
+            << 3;
     const QString empty = fixture("empty.dat");
     QTest::newRow("empty file") << empty << true << false << headerWarning << critical
-                                << "Error loading data file" << errorText.arg(empty) << 3;
+                                << "Error loading data file"
+                                << reasonText.arg(empty, "The file is empty.") << 3;
     QTest::newRow("missing file") << "no/such/file.dat" << true << false
                                   << "Data file could not be opened" << critical
                                   << "Error loading data file" << errorText.arg("no/such/file.dat")

@@ -9,6 +9,19 @@ Q_DECLARE_METATYPE(Values)
 
 namespace {
 
+// The text in UTF-16 with its byte order mark, in either byte order.
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xFF);
+        const char high = char(c.unicode() >> 8);
+        bytes.append(bigEndian ? high : low);
+        bytes.append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
 // One layer as a table should give it, with the attributes that depend on its onset.
 struct ExpectedLayer
 {
@@ -30,6 +43,8 @@ private slots:
     void reportsError();
     void dispatchesByFirstLine_data();
     void dispatchesByFirstLine();
+    void countsMissingValues_data();
+    void countsMissingValues();
     void dataFileAfterTableHasNoTimeLabels();
     void disasterSampleIsLongTable();
 
@@ -134,6 +149,47 @@ void tst_TableReader::readsTable_data()
     QTest::newRow("two headers naming one role stay wide")
             << QByteArray("Year,Month,Sales\n2001,1,6\n2002,1,8\n") << guess << "Year" << years
             << QStringList {"Month", "Sales"} << Values {{1, 1}, {6, 8}} << QVector<int> {0, 0};
+    QTest::newRow("decimal commas with semicolons")
+            << QByteArray("year;Alpha;Beta\n2001;1,5;2,25\n2002;3,5;4\n") << guess << "year"
+            << years << QStringList {"Alpha", "Beta"} << Values {{1.5, 3.5}, {2.25, 4}}
+            << QVector<int> {0, 0};
+    QTest::newRow("decimal comma with tabs, 1,000 being one")
+            << QByteArray("t\tA\n1\t1,000\n2\t,5\n") << guess << "t" << QStringList {"1", "2"}
+            << QStringList {"A"} << Values {{1, 0.5}} << QVector<int> {0};
+    QTest::newRow("time column named after the first")
+            << QByteArray("Alpha,date,Beta\n1,2001-01-02,2\n3,2001-01-01,4\n") << guess << "date"
+            << QStringList {"2001-01-01", "2001-01-02"} << QStringList {"Alpha", "Beta"}
+            << Values {{3, 1}, {4, 2}} << QVector<int> {0, 0};
+    QTest::newRow("rows of empty cells skipped")
+            << QByteArray("Year,A,B\n,,\n2001,1,2\n , ,\n2002,3,4\n,,\n") << guess << "Year"
+            << years << QStringList {"A", "B"} << Values {{1, 3}, {2, 4}} << QVector<int> {0, 0};
+    QTest::newRow("row of empty cells in long form skipped")
+            << QByteArray("Entity,Year,Deaths\nFlood,2001,5\n,,\nFlood,2002,6\n") << guess << "Year"
+            << years << QStringList {"Flood"} << Values {{5, 6}} << QVector<int> {0};
+    QTest::newRow("missing values are 0 and start no layer")
+            << QByteArray("Year,A,B\n2001,NA,1\n2002,2, n/a \n2003,null,NaN\n2004,-,3\n") << guess
+            << "Year" << QStringList {"2001", "2002", "2003", "2004"} << QStringList {"A", "B"}
+            << Values {{0, 2, 0, 0}, {1, 0, 0, 3}} << QVector<int> {1, 0};
+    QTest::newRow("missing value in long form starts no series")
+            << QByteArray("Entity,Year,Deaths\nFlood,2001,NA\nFlood,2002,6\nFire,2001,N/A\n")
+            << guess << "Year" << years << QStringList {"Fire", "Flood"} << Values {{0, 0}, {0, 6}}
+            << QVector<int> {1, 1};
+    QTest::newRow("UTF-16 little-endian with byte order mark")
+            << utf16(QStringLiteral("Year\tZ\u00FCrich\n2001\t1\n2002\t2\n"), false) << guess
+            << "Year" << years << QStringList {QStringLiteral("Z\u00FCrich")} << Values {{1, 2}}
+            << QVector<int> {0};
+    QTest::newRow("UTF-16 big-endian ends at a NUL")
+            << utf16(QStringLiteral("Year,A\n2001,1\n2002,2\n") + QChar(0) + "2003,3\n", true)
+            << guess << "Year" << years << QStringList {"A"} << Values {{1, 2}} << QVector<int> {0};
+    QTest::newRow("named columns pick a wide table's layers")
+            << QByteArray("date,precipitation,temp_max,wind,weather\n2012-01-01,0,12.8,4.7,"
+                          "drizzle\n2012-01-02,10.9,10.6,4.5,rain\n")
+            << QStringList {"date", "precipitation", "wind"} << "date"
+            << QStringList {"2012-01-01", "2012-01-02"} << QStringList {"precipitation", "wind"}
+            << Values {{0, 10.9f}, {4.7f, 4.5f}} << QVector<int> {0, 0};
+    QTest::newRow("two named columns read wide")
+            << QByteArray("T,A,B\n1,2,3\n2,4,5\n") << QStringList {"T", "B"} << "T"
+            << QStringList {"1", "2"} << QStringList {"B"} << Values {{3, 5}} << QVector<int> {0};
     QTest::newRow("named columns read long form among others")
             << QByteArray("note,S,T,V\nn,x,b,1\nn,x,a,2\nm,y,a,3\n") << QStringList {"t", "s", "v"}
             << "T" << QStringList {"b", "a"} << QStringList {"x", "y"} << Values {{1, 2}, {0, 3}}
@@ -193,9 +249,27 @@ void tst_TableReader::reportsError_data()
                                     << "line 4: 2 fields where the header has 3" << 4;
     QTest::newRow("too many fields") << QByteArray("Year,A\n2001,1,2\n") << guess
                                      << "line 2: 3 fields where the header has 2" << 2;
-    QTest::newRow("decimal comma")
-            << QByteArray("Year;Drama;Comedy\n\"2001\n\";1;2\n2002;3;12,5\n") << guess
+    QTest::newRow("decimal comma beside a decimal point")
+            << QByteArray("Year;Drama;Comedy\n\"2001\n\";1.5;2\n2002;3;12,5\n") << guess
             << "line 4, column \"Comedy\": \"12,5\" is not a number" << 4;
+    QTest::newRow("decimal comma where a comma delimits")
+            << QByteArray("Year,Drama\n2001,\"12,5\"\n") << guess
+            << "line 2, column \"Drama\": \"12,5\" is not a number" << 2;
+    QTest::newRow("two decimal commas") << QByteArray("Year;A\n2001;1,000,5\n") << guess
+                                        << "line 2, column \"A\": \"1,000,5\" is not a number" << 2;
+    QTest::newRow("decimal comma and point in one value")
+            << QByteArray("Year;A\n2001;1.000,5\n") << guess
+            << "line 2, column \"A\": \"1.000,5\" is not a number" << 2;
+    QTest::newRow("typos in a wide table of three columns")
+            << QByteArray("year,Alpha,Beta\n2001,$12,7\n2002,13%,8\n") << guess
+            << "line 2, column \"Alpha\": \"$12\" is not a number" << 2;
+    QTest::newRow("column of text in a wide table")
+            << QByteArray("date,precipitation,temp_max,wind,weather\n2012-01-01,0,12.8,4.7,"
+                          "drizzle\n2012-01-02,10.9,10.6,4.5,rain\n2012-01-03,0.8,11.7,2.3,rain\n")
+            << guess
+            << "line 2, column \"weather\": \"drizzle\" is not a number; choose the columns to "
+               "draw with --columns TIME,LAYER,\u2026"
+            << 2;
     QTest::newRow("word as a value") << QByteArray("Year,A\n2001,inf\n") << guess
                                      << "line 2, column \"A\": \"inf\" is not a number" << 2;
     QTest::newRow("value beyond a float") << QByteArray("Year,A\n2001,1e39\n") << guess
@@ -212,10 +286,8 @@ void tst_TableReader::reportsError_data()
     QTest::newRow("column named twice")
             << QByteArray("T,S,V\n1,a,2\n") << QStringList {"T", "s", "S"}
             << "line 1: column \"S\" is named twice" << 1;
-    QTest::newRow("two column names") << QByteArray("T,S,V\n1,a,2\n") << QStringList {"T", "S"}
-                                      << "line 1: three columns must be named: time, series "
-                                         "and value"
-                                      << 1;
+    QTest::newRow("one column name") << QByteArray("T,S,V\n1,a,2\n") << QStringList {"T"}
+                                     << "line 1: name the time column and at least one more" << 1;
     QTest::newRow("quote left open") << QByteArray("Year,A\n2001,1\n2002,\"2\n2003,3\n") << guess
                                      << "line 3: a quoted field is not closed" << 3;
 }
@@ -251,21 +323,30 @@ void tst_TableReader::dispatchesByFirstLine_data()
     QTest::addColumn<bool>("loaded");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("timeHeader");
+    QTest::addColumn<QString>("error");
 
+    const QString neither = QStringLiteral(
+            "The file is neither a data file (first line #CORVELLA) nor a table (a first line "
+            "with commas, semicolons or tabs).");
     QTest::newRow("data file") << QByteArray("#CORVELLA\n\"A,1\";\"B,2\"\n") << true << 1
-                               << QString();
+                               << QString() << QString();
     QTest::newRow("data file with byte order mark and CRLF")
             << QByteArray("\xEF\xBB\xBF#CORVELLA\r\n\"A,1\"\r\n\"A,2\"\r\n") << true << 2
-            << QString();
+            << QString() << QString();
     QTest::newRow("data file header with a delimiter after it")
-            << QByteArray("#CORVELLA;x\n1;2\n") << true << 1 << "#CORVELLA";
-    QTest::newRow("empty file") << QByteArray() << false << 0 << QString();
+            << QByteArray("#CORVELLA;x\n1;2\n") << true << 1 << "#CORVELLA" << QString();
+    QTest::newRow("UTF-16 data file") << utf16(QStringLiteral("#CORVELLA\r\n\"A,1\"\r\n"), false)
+                                      << true << 1 << QString() << QString();
+    QTest::newRow("empty file") << QByteArray() << false << 0 << QString()
+                                << QStringLiteral("The file is empty.");
     QTest::newRow("first line without delimiter")
-            << QByteArray("Year\n2001,1\n") << false << 0 << QString();
+            << QByteArray("Year\n2001,1\n") << false << 0 << QString() << neither;
     QTest::newRow("delimiter only inside quotes")
-            << QByteArray("\"Year,A\"\n2001,1\n") << false << 0 << QString();
+            << QByteArray("\"Year,A\"\n2001,1\n") << false << 0 << QString() << neither;
     QTest::newRow("delimiter after a NUL byte")
-            << QByteArray("Year\0,A\n2001,1\n", 15) << false << 0 << QString();
+            << QByteArray("Year\0,A\n2001,1\n", 15) << false << 0 << QString() << neither;
+    QTest::newRow("data file header with a blank after it")
+            << QByteArray("#CORVELLA \n\"A,1\"\n") << false << 0 << QString() << neither;
 }
 
 void tst_TableReader::dispatchesByFirstLine()
@@ -274,18 +355,45 @@ void tst_TableReader::dispatchesByFirstLine()
     QFETCH(bool, loaded);
     QFETCH(int, count);
     QFETCH(QString, timeHeader);
+    QFETCH(QString, error);
 
     const QString path = write(content, QStringLiteral("any.txt"));
     DataSet data;
     LoadReport report;
     QCOMPARE(DataLoader().LoadFile(path, data, report), loaded);
 
-    QCOMPARE(report.error,
-             loaded ? QString() : QStringLiteral("The file has no valid #CORVELLA header."));
+    QCOMPARE(report.error, error);
     QCOMPARE(report.errorLine, 0);
     QCOMPARE(data.count, count);
     QCOMPARE(data.timeHeader, timeHeader);
     QCOMPARE(data.source, loaded ? path : QString());
+}
+
+void tst_TableReader::countsMissingValues_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("missing");
+    QTest::addColumn<int>("firstLine");
+
+    QTest::newRow("none, empty cells are not counted")
+            << QByteArray("Year,A\n2001,\n2002,1\n") << 0 << 0;
+    QTest::newRow("wide, in any case and with blanks")
+            << QByteArray("Year,A,B\n2001,1,2\n2002,NA, nan \n2003,-,N/a\n") << 4 << 3;
+    QTest::newRow("long, after an empty line")
+            << QByteArray("Entity,Year,Deaths\n\nFlood,2001,null\nFlood,2002,1\n") << 1 << 3;
+}
+
+void tst_TableReader::countsMissingValues()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, missing);
+    QFETCH(int, firstLine);
+
+    DataSet data;
+    LoadReport report;
+    QVERIFY(DataLoader().LoadFile(write(content), data, report));
+    QCOMPARE(report.missingValues, missing);
+    QCOMPARE(report.firstMissingLine, firstLine);
 }
 
 void tst_TableReader::dataFileAfterTableHasNoTimeLabels()

@@ -12,7 +12,10 @@
 
 namespace {
 
-// Cells that are plain, and cells at the edges of the number, date, blank and text rules.
+// Cells that are plain, and cells at the edges of the number, date, blank and text rules. The
+// tables stay clear of what the rules for exported tables changed: values with a decimal comma,
+// marks for missing values, rows of blank cells, a wide table's time column that is not its
+// first, and columns of text where numbers belong.
 const QList<QByteArray> numbers {
         "12",     "-2.5",     ".5",           "5.",    "+4",    "1e3",
         "1.5E-3", " 7 ",      "\t8",          "0",     "-0",    "1e39",
@@ -21,9 +24,7 @@ const QList<QByteArray> numbers {
 const QList<QByteArray> oddValues {"",
                                    " ",
                                    "x",
-                                   "12,5",
                                    "inf",
-                                   "nan",
                                    "1e",
                                    "--1",
                                    ".",
@@ -74,12 +75,18 @@ const QList<QByteArray> names {"A",
                                "12",
                                "",
                                "\xC0\xAF"};
+// Names that are text, as a series column needs.
+const QList<QByteArray> seriesNames = [] {
+    QList<QByteArray> text = names;
+    text.removeAll("12");
+    text.removeAll("");
+    return text;
+}();
 const QList<QList<QByteArray>> roleNames {{"time", "Date", " year ", "WEEK"},
                                           {"name", "Series", "entity", "group"},
                                           {"value", "COUNT", "total", "amount"}};
-const QList<QByteArray> headers {
-        "time",  "Date",  " year ", "name", "Series", "entity", "value",
-        "COUNT", "total", "Alpha",  "Beta", "x",      "",       "\xC3\xA9t\xC3\xA9"};
+// Headers that name no role.
+const QList<QByteArray> headers {"Alpha", "Beta", "x", "", "\xC3\xA9t\xC3\xA9", "Drama", " B "};
 
 class TableWriter
 {
@@ -104,17 +111,35 @@ public:
             header.append(field(named ? pick(roleNames.at(roleOfColumn[c])) : pick(headers)));
         }
         text += header.join(delimiter);
-        const int rows = between(0, 30);
-        labelKind = between(0, 2);
+        const int rows = between(longForm ? 2 : 0, 30);
+        // A long table's time labels are numbers or dates, which its time column needs.
+        labelKind = between(0, longForm ? 1 : 2);
+        labelsMustBeTimes = longForm;
         // Most tables read; the rest fail on a cell, a row's width or a quote.
         oddPercent = chance(70) ? 0 : 3;
         const int widthPercent = chance(85) ? 0 : 5;
+        QByteArrayList firstRow;
+        bool repeated = false;
         for (int r = 0; r < rows; ++r) {
             text += chance(5) ? ending + ending : ending;
             QByteArrayList cells;
             const int width = chance(widthPercent) ? between(1, 6) : columns;
             for (int c = 0; c < width; ++c)
                 cells.append(longForm ? longCell(roleOfColumn[c % 3]) : wideCell(c, r));
+            // The second full row of a long table repeats the first's time and series, which
+            // the roles by content need.
+            if (longForm && width == 3 && firstRow.size() == 3 && !repeated) {
+                for (int c = 0; c < 3; ++c) {
+                    if (roleOfColumn[c] != 2)
+                        cells[c] = firstRow[c];
+                }
+                repeated = true;
+            }
+            if (width == columns && firstRow.isEmpty())
+                firstRow = cells;
+            if (std::all_of(cells.begin(), cells.end(),
+                            [](const QByteArray &cell) { return cell.trimmed().isEmpty(); }))
+                cells.last() = "1";
             text += cells.join(delimiter);
         }
         if (chance(70))
@@ -150,8 +175,9 @@ private:
         case 0:
             return QByteArray::number(between(1990, 2010));
         case 1:
-            return chance(95) ? QByteArray("2001-01-") + QByteArray::number(between(10, 28))
-                              : pick(dates);
+            return chance(95) || labelsMustBeTimes
+                    ? QByteArray("2001-01-") + QByteArray::number(between(10, 28))
+                    : pick(dates);
         default:
             return chance(90) ? pick(names) : pick(dates);
         }
@@ -159,8 +185,9 @@ private:
 
     QByteArray value()
     {
+        // Where a comma may be a decimal separator, it is left out.
         if (chance(oddPercent))
-            return pick(oddValues);
+            return delimiter == "," && chance(10) ? QByteArray("12,5") : pick(oddValues);
         if (chance(20))
             return pick(numbers);
         return QByteArray::number(between(0, 100000) / 100.0);
@@ -171,7 +198,7 @@ private:
         if (column == 0)
             return field(label());
         if (column == 1)
-            return field(chance(95) ? pick(names.mid(0, 6)) : pick(names));
+            return field(chance(95) ? pick(names.mid(0, 6)) : pick(seriesNames));
         return field(value());
     }
 
@@ -186,6 +213,7 @@ private:
     QByteArray delimiter;
     QByteArray ending;
     int labelKind = 0;
+    bool labelsMustBeTimes = false;
     int oddPercent = 0;
     std::vector<int> roleOfColumn;
 };
@@ -235,7 +263,10 @@ void tst_TableReaderEquivalence::readsAsStringReaderDid()
     DataSet actual;
     LoadReport actualReport;
     const bool actualRead = TableReader::read("t.csv", view, columns, actual, actualReport);
-    QCOMPARE(actualReport.error, expectedReport.error);
+    // The hint at --columns is new; the rest of the message is as before.
+    QString error = actualReport.error;
+    error.remove(QStringLiteral("; choose the columns to draw with --columns TIME,LAYER,…"));
+    QCOMPARE(error, expectedReport.error);
     QCOMPARE(actualReport.errorLine, expectedReport.errorLine);
     QCOMPARE(actualRead, expectedRead);
     compareContent(actual, expected);

@@ -268,7 +268,7 @@ void tst_CorvellaRender::commandLines_data()
             << 1
             << exactly({usage + "Cannot load missing.dat: No such file or directory",
                         "[2/4] two.dat -> ./two.png", usage + "header_only.dat holds no data.",
-                        usage + "Cannot load empty.dat: The file has no valid #CORVELLA header."})
+                        usage + "Cannot load empty.dat: The file is empty."})
             << QStringList {"two.png"};
     QTest::newRow("tables: wide, and the long sample")
             << QStringList {"wide.csv", "disasters.csv", "-o", "./", "-q", "--size", "30x20"} << 0
@@ -282,11 +282,23 @@ void tst_CorvellaRender::commandLines_data()
                             "--size",
                             "30x20"}
             << 0 << QStringList() << QStringList {"observations.png"};
+    QTest::newRow("wide table from named columns")
+            << QStringList {"wide.csv", "-o", "wide.png", "--columns", "year,comedy", "--size",
+                            "30x20"}
+            << 0 << QStringList() << QStringList {"wide.png"};
+    QTest::newRow("missing folder of the output made")
+            << QStringList {"two.dat", "-o", "figures/new/", "-q", "--size", "30x20"} << 0
+            << QStringList() << QStringList {"figures/new/two.png"};
+    QTest::newRow("missing folder of an output file not made")
+            << QStringList {"two.dat", "-o", "missing/two.png", "--size", "30x20"} << 1
+            << QStringList {QRegularExpression::escape(usage + "Cannot write missing/two.png: ")
+                            + ".*"}
+            << QStringList();
     QTest::newRow("table that names no roles read as wide")
             << QStringList {"observations.csv", "-o", "observations.png"} << 1
             << exactly({usage
                         + "Cannot load observations.csv: line 2, column \"who\": \"a\" is not "
-                          "a number"})
+                          "a number; choose the columns to draw with --columns TIME,LAYER,…"})
             << QStringList();
     QTest::newRow("named column not in the header")
             << QStringList {"observations.csv", "-o", "observations.png", "--columns",
@@ -340,10 +352,12 @@ void tst_CorvellaRender::commandLines_data()
                "Invalid colors 'red': use BEGIN,END with colour names or #rrggbb.");
     usageError("unknown colour", {"two.dat", "-o", "x.png", "--colors", "red,#12345"},
                "Invalid colors 'red,#12345': use BEGIN,END with colour names or #rrggbb.");
-    usageError("two columns", {"two.dat", "-o", "x.png", "--columns", "when,who"},
-               "Invalid columns 'when,who': use TIME,SERIES,VALUE with three column names.");
+    usageError("one column", {"two.dat", "-o", "x.png", "--columns", "when"},
+               "Invalid columns 'when': use TIME,SERIES,VALUE for a long table or TIME,LAYER,… "
+               "for a wide one.");
     usageError("empty column name", {"two.dat", "-o", "x.png", "--columns", "when,,value"},
-               "Invalid columns 'when,,value': use TIME,SERIES,VALUE with three column names.");
+               "Invalid columns 'when,,value': use TIME,SERIES,VALUE for a long table or "
+               "TIME,LAYER,… for a wide one.");
     usageError("unknown background", {"two.dat", "-o", "x.png", "--background", "paper"},
                "Invalid background colour 'paper': use a colour name or #rrggbb.");
     usageError("unknown output suffix", {"two.dat", "-o", "x.gif"},
