@@ -29,6 +29,18 @@ const std::uint64_t exactLimit = std::uint64_t(1) << 53;
 
 DecimalText readDouble(const char *begin, const char *end, double &value)
 {
+    // Plain digits first, the commonest number in tables and data files: up to 15 of them are
+    // exact as a double.
+    if (begin < end && end - begin <= 15) {
+        std::uint64_t digits = 0;
+        const char *p = begin;
+        for (; p < end && isDigit(*p); ++p)
+            digits = digits * 10 + unsigned(*p - '0');
+        if (p == end) {
+            value = double(digits);
+            return DecimalText::Number;
+        }
+    }
     while (begin < end && isSpace(*begin))
         ++begin;
     while (end > begin && isSpace(end[-1]))
@@ -41,9 +53,13 @@ DecimalText readDouble(const char *begin, const char *end, double &value)
         ++p;
     // Wraps around beyond 19 digits, which then count as not exact.
     std::uint64_t mantissa = 0;
+    // Accumulated in a local, which the compiler may keep in a register: a store through the
+    // captured reference could alias the characters read.
     const auto readDigits = [&mantissa](const char *from, const char *to) {
+        std::uint64_t digits = mantissa;
         for (; from < to && isDigit(*from); ++from)
-            mantissa = mantissa * 10 + unsigned(*from - '0');
+            digits = digits * 10 + unsigned(*from - '0');
+        mantissa = digits;
         return from;
     };
     const char *integer = p;

@@ -8,6 +8,9 @@
 namespace {
 
 const char quote = '"';
+constexpr std::uint64_t ones = 0x0101010101010101u;
+constexpr std::uint64_t highs = 0x8080808080808080u;
+constexpr std::uint64_t lineFeeds = ones * static_cast<unsigned char>('\n');
 
 // The end of a line, "\n" or "\r\n", at position i.
 bool lineEndsAt(std::string_view text, std::size_t i)
@@ -20,6 +23,7 @@ bool lineEndsAt(std::string_view text, std::size_t i)
 RecordSplitter::RecordSplitter(std::string_view text, char delimiter)
     : text(text)
     , delimiter(delimiter)
+    , delimiters(ones * static_cast<unsigned char>(delimiter))
 { }
 
 char RecordSplitter::delimiterOf(std::string_view text)
@@ -44,11 +48,7 @@ std::size_t RecordSplitter::fieldEnd(std::size_t i) const
 {
     // Eight bytes at a time: a byte of x is zero exactly where the high bit of
     // (x - ones) & ~x & highs is set.
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    const std::uint64_t delimiters = ones * static_cast<unsigned char>(delimiter);
-    const std::uint64_t lineFeeds = ones * static_cast<unsigned char>('\n');
-    const auto zeroBytes = [&](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    const auto zeroBytes = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + i, 8);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,8 @@ private:
 
     std::string_view text;
     char delimiter;
+    // The delimiter in every byte of a word, for finding it eight bytes at a time.
+    std::uint64_t delimiters;
     std::size_t pos = 0;
     int lineNumber = 1;
     int recordLine = 0;
