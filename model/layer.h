@@ -30,6 +30,7 @@ struct Layer
 // the cost of its call for every comparison of a sort.
 inline bool precedesByName(const QString &a, const QString &b)
 {
-    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(),
-                                        b.utf16() + b.size());
+    return std::lexicographical_compare(a.constData(), a.constData() + a.size(), b.constData(),
+                                        b.constData() + b.size(),
+                                        [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
 }

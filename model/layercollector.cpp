@@ -22,8 +22,10 @@ QList<Layer> LayerCollector::layers(const QStringList &names, int count,
 
     std::vector<int> order(std::size_t(names.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return precedesByName(names[a], names[b]); });
+    // Tables often list their series in order already.
+    const auto byName = [&](int a, int b) { return precedesByName(names[a], names[b]); };
+    if (!std::is_sorted(order.begin(), order.end(), byName))
+        std::sort(order.begin(), order.end(), byName);
     std::vector<float> sums(static_cast<std::size_t>(count));
     std::vector<char> present(static_cast<std::size_t>(count));
     QList<Layer> result;

@@ -93,8 +93,11 @@ QList<Layer> LayerTable::takeLayers()
     order.reserve(entries.size());
     for (const auto &entry : entries)
         order.push_back(&entry->layer);
-    std::sort(order.begin(), order.end(),
-              [](const Layer *a, const Layer *b) { return precedesByName(a->name, b->name); });
+    // Files often name their layers in order already.
+    const auto inNameOrder
+            = [](const Layer *a, const Layer *b) { return precedesByName(a->name, b->name); };
+    if (!std::is_sorted(order.begin(), order.end(), inNameOrder))
+        std::sort(order.begin(), order.end(), inNameOrder);
     QList<Layer> layers;
     layers.reserve(int(order.size()));
     for (const Layer *layer : order)

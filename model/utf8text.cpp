@@ -7,8 +7,13 @@
 QString decodeUtf8Inside(const char *begin, const char *end)
 {
     static const char mark[] = "\xEF\xBB\xBF";
+    const auto startsWithMark
+            = [&] { return end - begin >= 3 && std::memcmp(begin, mark, 3) == 0; };
+    // Most texts hold no mark: one allocation then.
+    if (!startsWithMark())
+        return QString::fromUtf8(begin, int(end - begin));
     QString text;
-    while (end - begin >= 3 && std::memcmp(begin, mark, 3) == 0) {
+    while (startsWithMark()) {
         text += QChar(0xFEFF);
         begin += 3;
     }
