@@ -410,6 +410,8 @@ void tst_MainForm::loadFileOutcomes_data()
                                   << "Error loading data file" << errorText.arg("no/such/file.dat")
                                   << 3;
     confirmed("table", "threeseries.csv", QString(), QString(), 3);
+    confirmed("missing values counted", "missingvalues.csv", QString(),
+              " 3 values were missing and count as 0 (first on line 2).", 2);
     const QString badTable = fixture("decimalcomma.csv");
     const QString tableError = QStringLiteral("line 3, column \"Gamma\": \"12,5\" is not a number");
     QTest::newRow("table with a value that is not a number")

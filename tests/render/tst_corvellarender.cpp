@@ -172,7 +172,7 @@ void tst_CorvellaRender::init()
     QVERIFY(QFile::copy(QFINDTESTDATA("data/empty.dat"), path(QStringLiteral("empty.dat"))));
     QVERIFY(QFile::copy(QFINDTESTDATA("data/unreadable.dat"),
                         path(QStringLiteral("unreadable.dat"))));
-    for (const char *table : {"observations.csv", "wide.csv"})
+    for (const char *table : {"observations.csv", "wide.csv", "missing.csv"})
         QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("data/") + QLatin1String(table)),
                             path(QLatin1String(table))));
     QVERIFY(QFile::copy(QFINDTESTDATA("../../data/disasters.csv"),
@@ -259,6 +259,11 @@ void tst_CorvellaRender::commandLines_data()
                         + "unreadable.dat: values that could not be read count as -1: 2, the "
                           "first on line 2."})
             << QStringList {"unreadable.png"};
+    QTest::newRow("missing values in a table")
+            << QStringList {"missing.csv", "-o", "missing.png", "--size", "30x20"} << 0
+            << exactly({usage
+                        + "missing.csv: 1 value was missing and counts as 0 (first on line 2)."})
+            << QStringList {"missing.png"};
     QTest::newRow("values that could not be read, quiet")
             << QStringList {"-q", "unreadable.dat", "-o", "unreadable.png", "--size", "30x20"} << 0
             << QStringList() << QStringList {"unreadable.png"};
@@ -283,8 +288,8 @@ void tst_CorvellaRender::commandLines_data()
                             "30x20"}
             << 0 << QStringList() << QStringList {"observations.png"};
     QTest::newRow("wide table from named columns")
-            << QStringList {"wide.csv", "-o", "wide.png", "--columns", "year,comedy", "--size",
-                            "30x20"}
+            << QStringList {"wide.csv",    "-o",     "wide.png", "--columns",
+                            "year,comedy", "--size", "30x20"}
             << 0 << QStringList() << QStringList {"wide.png"};
     QTest::newRow("missing folder of the output made")
             << QStringList {"two.dat", "-o", "figures/new/", "-q", "--size", "30x20"} << 0
