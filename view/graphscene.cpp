@@ -125,6 +125,7 @@ void GraphScene::redraw(DataSet &data)
         return;
 
     previousSelection.clear();
+    clickedTimePoint = -1;
     // Deselect while the old items are still whole: deleting several selected items one by one
     // would report selection changes that list items already being destroyed.
     clearSelection();
@@ -161,10 +162,13 @@ void GraphScene::redraw(DataSet &data)
     // Fixed to this drawing, so the extent of an earlier, larger one does not linger.
     setSceneRect(itemsBoundingRect());
     drawnData = data;
+    timeStep = xStep;
 }
 
 void GraphScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
+    // The details of a layer selected by this click list the rows around the time point under it.
+    clickedTimePoint = timePointAt(event->scenePos().x());
     QGraphicsScene::mousePressEvent(event);
     // Left unaccepted so that the view's hand drag pans the drawing from the same press.
     event->ignore();
