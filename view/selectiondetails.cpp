@@ -87,7 +87,8 @@ void GraphScene::onSelectionChanged()
     pendingDetails.clear();
     QWidget *view = views().value(0);
     const QPoint pointer = QCursor::pos();
-    const int lines = toolTipLinesWithin(availableHeightAt(pointer, view));
+    const int lines
+            = selection.isEmpty() ? 0 : toolTipLinesWithin(availableHeightAt(pointer, view));
     for (QGraphicsItem *item : selection) {
         const Layer &layer = drawnLayerOf(drawnData, item);
         // Always from the stored colour, so repeated selection changes do not brighten further.

@@ -1,6 +1,5 @@
 #include "view/tooltipsize.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QString>
