@@ -191,8 +191,10 @@ private slots:
     void vectorFillsWithoutStrayLines();
     void sameImageAsWindowExport_data();
     void sameImageAsWindowExport();
+    void readmeExamplesRun();
 
 private:
+    QProcessEnvironment serverEnvironment() const;
     Run render(const QStringList &arguments);
     QString path(const QString &name) const { return work->filePath(name); }
 
@@ -225,15 +227,19 @@ void tst_CorvellaRender::init()
 }
 
 // Without a display and without a platform chosen, as on a server, with a home of its own.
-Run tst_CorvellaRender::render(const QStringList &arguments)
+QProcessEnvironment tst_CorvellaRender::serverEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("HOME"), home->path());
+    return environment;
+}
 
+Run tst_CorvellaRender::render(const QStringList &arguments)
+{
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(serverEnvironment());
     process.setWorkingDirectory(work->path());
     process.start(QStringLiteral(CORVELLA_RENDER), arguments);
     Run run;
@@ -665,6 +671,43 @@ void tst_CorvellaRender::sameImageAsWindowExport()
     const QByteArray cli = contentOf(path(QStringLiteral("cli.png")));
     QVERIFY(!cli.isEmpty());
     QCOMPARE(cli, contentOf(path(QStringLiteral("window.png"))));
+}
+
+// The command-line examples of README, run as a shell runs them from the repository root, with
+// corvella-render on the PATH.
+void tst_CorvellaRender::readmeExamplesRun()
+{
+    const QString readme = QString::fromUtf8(contentOf(QFINDTESTDATA("../../README.md")));
+    const QRegularExpression block(QStringLiteral("## Command line\n.*?```sh\n(.*?)```"),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    const QString script = block.match(readme).captured(1);
+    QVERIFY2(script.contains(QStringLiteral("corvella-render ")), qPrintable(script));
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("data")));
+    for (const char *sample : {"boxoffice2013.dat", "disasters.csv"})
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../../data/") + QLatin1String(sample)),
+                            path(QStringLiteral("data/") + QLatin1String(sample))));
+
+    QProcessEnvironment environment = serverEnvironment();
+    environment.insert(QStringLiteral("PATH"),
+                       QFileInfo(QStringLiteral(CORVELLA_RENDER)).absolutePath() + QLatin1Char(':')
+                               + environment.value(QStringLiteral("PATH")));
+    QProcess shell;
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(work->path());
+    shell.start(QStringLiteral("bash"), {"-euc", script});
+    QVERIFY(shell.waitForFinished(-1));
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
+    QCOMPARE(shell.exitCode(), 0);
+
+    const QStringList written {"boxoffice.bmp", "boxoffice.jpg", "boxoffice.pdf",
+                               "boxoffice.png", "boxoffice.svg", "figures/boxoffice2013.svg",
+                               "random.png"};
+    QStringList expected
+            = fixtures + written + QStringList {"data/boxoffice2013.dat", "data/disasters.csv"};
+    expected.sort();
+    QCOMPARE(filesBelow(work->path()), expected);
+    for (const QString &file : written)
+        QVERIFY2(QFileInfo(path(file)).size() > 0, qPrintable(file));
 }
 
 // QTEST_MAIN would measure fonts at 96 dots per inch whatever the screen says; the window here
