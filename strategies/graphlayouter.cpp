@@ -33,6 +33,8 @@ void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, doubl
     for (Layer *layer : qAsConst(data.drawOrder)) {
         if (!hasValidRange(*layer, data.count)) {
             layer->path = QPainterPath();
+            layer->upperEdge.clear();
+            layer->lowerEdge.clear();
             continue;
         }
         const QVector<float> values
@@ -44,6 +46,15 @@ void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, doubl
         const int start = layer->firstIndex > 0 ? layer->firstIndex - 1 : 0;
         const int end = lastIndex < n - 1 ? lastIndex + 1 : n - 1;
         const QPointF startPoint(start * xStep, -(baseline.at(start) * yScale));
+
+        // Both edges at every time point, for the label search to find room without reading the
+        // outline; where the layer is not drawn, its band is empty.
+        QVector<float> &upper = layer->upperEdge;
+        QVector<float> &lower = layer->lowerEdge;
+        lower.resize(n);
+        for (int i = 0; i < n; ++i)
+            lower[i] = float(-(baseline.at(i) * yScale));
+        upper = lower;
 
         // Sized once: a cubic step takes three elements, and the bottom edge is appended to the
         // top one, which grows to hold both.
@@ -65,6 +76,7 @@ void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, doubl
             const float value = values.at(i);
             const double v = value;
             addSegment(top, interpolation, prevX, prevY, i, v + baseline.at(i), xStep, yScale);
+            upper[i] = float(-((v + baseline.at(i)) * yScale));
             if (i == layer->maxIndex) {
                 double dx = 0.0;
                 if (i == 0)

@@ -137,6 +137,7 @@ void GraphScene::redraw(DataSet &data)
     double xStep = 0.0;
     double yScale = 0.0;
     data.computeTotals(xStep, yScale);
+    timeStep = xStep;
     data.resetDrawOrder();
     if (currentSorter)
         currentSorter->sort(data, sortAttribute);
@@ -162,7 +163,6 @@ void GraphScene::redraw(DataSet &data)
     // Fixed to this drawing, so the extent of an earlier, larger one does not linger.
     setSceneRect(itemsBoundingRect());
     drawnData = data;
-    timeStep = xStep;
 }
 
 void GraphScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
