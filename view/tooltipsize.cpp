@@ -39,12 +39,14 @@ int toolTipHeight(const QString &text)
 
 int toolTipLinesWithin(int height)
 {
-    // Every line is at least one pixel high; the height grows with the number of lines.
-    int fitting = 0;
-    int tooMany = std::max(0, height) + 1;
-    while (tooMany - fitting > 1) {
-        const int lines = fitting + (tooMany - fitting) / 2;
-        (toolTipHeight(linesOf(lines)) <= height ? fitting : tooMany) = lines;
-    }
-    return fitting;
+    // Each line adds the same height, so an estimate from one and two lines is at most a line or
+    // two off; the loops settle it with the heights themselves.
+    const int oneLine = toolTipHeight(linesOf(1));
+    const int perLine = std::max(1, toolTipHeight(linesOf(2)) - oneLine);
+    int lines = std::max(0, (height - oneLine) / perLine + 1);
+    while (lines > 0 && toolTipHeight(linesOf(lines)) > height)
+        --lines;
+    while (toolTipHeight(linesOf(lines + 1)) <= height)
+        ++lines;
+    return lines;
 }
