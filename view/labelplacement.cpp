@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <memory>
 #include <optional>
@@ -50,10 +51,41 @@ struct Placement
     QPointF pos;
 };
 
+// The label's box at each size, measured at most once: laying out the text is the dearest part of
+// trying a size.
+class LabelBoxes
+{
+public:
+    explicit LabelBoxes(QGraphicsSimpleTextItem &label)
+        : label(label)
+    { }
+
+    QRectF at(int size)
+    {
+        std::optional<QRectF> &box = boxes[size - smallestPointSize];
+        if (!box) {
+            setSize(size);
+            box = label.boundingRect();
+        }
+        return *box;
+    }
+
+    void setSize(int size)
+    {
+        if (size != current)
+            label.setFont(QFont(QStringLiteral("Tahoma"), size));
+        current = size;
+    }
+
+private:
+    QGraphicsSimpleTextItem &label;
+    std::array<std::optional<QRectF>, largestPointSize - smallestPointSize + 1> boxes;
+    int current = 0;
+};
+
 // The first of the candidates around the anchor where the label fits, at the largest size that
 // fits at any of them.
-Placement searchNearAnchor(QGraphicsSimpleTextItem &label, const QPainterPath &outline,
-                           const QPointF &anchor)
+Placement searchNearAnchor(LabelBoxes &boxes, const QPainterPath &outline, const QPointF &anchor)
 {
     // Every candidate box holds the candidate point it is centred on, up to rounding far below
     // the tolerance of the point test. Where no such point lies inside the outline, no box of any
@@ -73,8 +105,7 @@ Placement searchNearAnchor(QGraphicsSimpleTextItem &label, const QPainterPath &o
         return {};
 
     for (int size = largestPointSize; size >= smallestPointSize; --size) {
-        label.setFont(QFont(QStringLiteral("Tahoma"), size));
-        const QRectF r = label.boundingRect();
+        const QRectF r = boxes.at(size);
         const float hw = float(r.width()) * 0.5f;
         const float hh = float(r.height()) * 0.5f;
         const auto boxAt = [&](const QPointF &pos) { return r.translated(pos); };
@@ -118,15 +149,15 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
         return;
 
     auto label = std::make_unique<QGraphicsSimpleTextItem>(text);
-    Placement placed = searchNearAnchor(*label, outline, anchor);
+    LabelBoxes boxes(*label);
+    Placement placed = searchNearAnchor(boxes, outline, anchor);
 
     // Where that found no room for the largest label, the rest of the layer may have more: a
     // layer whose maximum lies at an end of the time axis, or one that is level all along.
     // Sizes the layer is nowhere thick enough for are not searched at all.
     const double maximumX = std::max(layer.maxIndex, 0) * timeStep;
     for (int size = largestPointSize; size > std::max(placed.size, smallestPointSize - 1); --size) {
-        label->setFont(QFont(QStringLiteral("Tahoma"), size));
-        const QRectF r = label->boundingRect();
+        const QRectF r = boxes.at(size);
         if (r.height() > thickest)
             continue;
         if (const std::optional<QPointF> pos
@@ -138,7 +169,7 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
     if (placed.size == 0)
         return;
 
-    label->setFont(QFont(QStringLiteral("Tahoma"), placed.size));
+    boxes.setSize(placed.size);
     label->setPos(placed.pos);
     label->setBrush(brush);
     addItem(label.release());
