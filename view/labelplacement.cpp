@@ -156,12 +156,14 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
     // layer whose maximum lies at an end of the time axis, or one that is level all along.
     // Sizes the layer is nowhere thick enough for are not searched at all.
     const double maximumX = std::max(layer.maxIndex, 0) * timeStep;
+    std::optional<BandPlaces> band;
     for (int size = largestPointSize; size > std::max(placed.size, smallestPointSize - 1); --size) {
         const QRectF r = boxes.at(size);
         if (r.height() > thickest)
             continue;
-        if (const std::optional<QPointF> pos
-            = placeAlongBand(r, layer.upperEdge, layer.lowerEdge, timeStep, maximumX, outline)) {
+        if (!band)
+            band.emplace(layer.upperEdge, layer.lowerEdge, timeStep, outline);
+        if (const std::optional<QPointF> pos = band->place(r, maximumX)) {
             placed = {size, *pos};
             break;
         }

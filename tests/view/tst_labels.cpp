@@ -169,10 +169,11 @@ Placement searchNearAnchor(const QString &name, const QPainterPath &outline, con
     return {};
 }
 
-// The search along the whole band as plainly: every place, at each time point's x moved inwards
-// to a unit from the ends of the axis and midway between the edges of the time points less than
-// half the label's width plus a step away, tested against the full outline; the nearest to the
-// first maximum along x, the left one of two as near.
+// The search along the whole band as plainly: every place, at each time point's x (every
+// stride-th where they lie closer than a unit) moved inwards to a unit from the ends of the axis
+// and midway between the edges of the time points less than half the label's width plus a step
+// away, tested against the full outline; the nearest to the first maximum along x, the left one of
+// two as near.
 Placement searchAlongBand(const QString &name, const Layer &layer, double step, int aboveSize)
 {
     QGraphicsSimpleTextItem text(name.size() <= 15 ? name : name.left(12) + QLatin1String("..."));
@@ -185,7 +186,8 @@ Placement searchAlongBand(const QString &name, const Layer &layer, double step, 
         const double leftmost = hw + 1.0;
         const double rightmost = (count - 1) * step - hw - 1.0;
         std::optional<std::pair<double, QPointF>> best; // distance and position
-        for (int i = 0; i < count && leftmost <= rightmost; ++i) {
+        const int stride = std::max(1, int(std::ceil(1.0 / step)));
+        for (int i = 0; i < count && leftmost <= rightmost; i += stride) {
             const double x = std::clamp(i * step, leftmost, rightmost);
             double ceiling = -qInf();
             double floor = qInf();
@@ -389,6 +391,8 @@ void TestLabels::placementMatchesPlainSearch_data()
     addBaselineRows("long series", [] { return longSeries(40, 120, 7); });
     // Every segment far longer than the region searched for a label.
     addBaselineRows("two time points", [] { return longSeries(200, 2, 19); });
+    // Time points closer than a unit: the search along the band takes every other one.
+    QTest::newRow("dense series, Stream, cubic") << longSeries(12, 1500, 5) << 3 << 0;
 }
 
 void TestLabels::placementMatchesPlainSearch()
