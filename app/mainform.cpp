@@ -2,6 +2,7 @@
 #include "ui_mainform.h"
 
 #include "app/busycursor.h"
+#include "app/firstwindowsize.h"
 #include "app/logging.h"
 #include "model/dataset.h"
 #include "model/fileloader.h"
@@ -107,8 +108,7 @@ MainForm::MainForm(QWidget *parent)
 {
     d->loader = new DataLoader(this);
     d->form.setupUi(this);
-    // The form's size, grown to show the whole control column, as far as the screen allows.
-    resize(size().expandedTo(sizeHint()).boundedTo(screen()->availableGeometry().size()));
+    resize(firstWindowSize(size(), sizeHint(), screen()->availableGeometry().size()));
 
     auto *graphLayout = new QGridLayout(d->form.graphContainerFrame);
     graphLayout->setContentsMargins(2, 2, 2, 2);

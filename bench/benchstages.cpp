@@ -9,6 +9,7 @@
 #include "strategies/graphsorter.h"
 #include "view/graphscene.h"
 #include "view/graphview.h"
+#include "view/tooltipsize.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -229,9 +230,12 @@ bool measureStages(const QString &fileName, const QStringList &stages, int runs,
     if (stages.contains(BenchStage::panStep))
         report(BenchStage::panStep, panStepMs(scene, runs));
     if (stages.contains(BenchStage::details)) {
+        // As the tool tip of a click at its middle time point shows them on a 1080-pixel screen.
         const Layer &layer = data.layers.first();
         report(BenchStage::details, medianMs(runs, [&] {
-                   const QString text = GraphScene::layerDetails(layer);
+                   const QString text
+                           = GraphScene::layerDetails(layer, data.timeLabels, data.timeHeader,
+                                                      data.count / 2, toolTipLinesWithin(1080));
                    Q_UNUSED(text)
                }));
     }

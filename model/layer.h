@@ -16,6 +16,9 @@ struct Layer
     QVector<float> values;
     QColor color;
     QPainterPath path;
+    // The scene y of the outline's upper and lower edge at each time point of the layout.
+    QVector<float> upperEdge;
+    QVector<float> lowerEdge;
     QPointF labelPos;
     int firstIndex = 0;
     int lastIndex = 0;

@@ -24,18 +24,37 @@ void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, doubl
 {
     QVector<double> baseline;
     computeBaseline(data, baseline);
+    // A lone time point is held for one step, so each layer is a flat band across the width
+    // instead of a vertical line.
+    const bool held = data.count == 1 && baseline.size() == 1;
+    if (held)
+        baseline.append(baseline.first());
 
     for (Layer *layer : qAsConst(data.drawOrder)) {
-        const int n = layer->values.size();
-        if (!hasValidRange(*layer, baseline.size())) {
+        if (!hasValidRange(*layer, data.count)) {
             layer->path = QPainterPath();
+            layer->upperEdge.clear();
+            layer->lowerEdge.clear();
             continue;
         }
+        const QVector<float> values
+                = held ? QVector<float>(2, layer->values.first()) : layer->values;
+        const int n = values.size();
+        const int lastIndex = held ? 1 : layer->lastIndex;
 
         // Reach one index beyond the layer's own values so that the band tapers to a point.
         const int start = layer->firstIndex > 0 ? layer->firstIndex - 1 : 0;
-        const int end = layer->lastIndex < n - 1 ? layer->lastIndex + 1 : n - 1;
+        const int end = lastIndex < n - 1 ? lastIndex + 1 : n - 1;
         const QPointF startPoint(start * xStep, -(baseline.at(start) * yScale));
+
+        // Both edges at every time point, for the label search to find room without reading the
+        // outline; where the layer is not drawn, its band is empty.
+        QVector<float> &upper = layer->upperEdge;
+        QVector<float> &lower = layer->lowerEdge;
+        lower.resize(n);
+        for (int i = 0; i < n; ++i)
+            lower[i] = float(-(baseline.at(i) * yScale));
+        upper = lower;
 
         // Sized once: a cubic step takes three elements, and the bottom edge is appended to the
         // top one, which grows to hold both.
@@ -54,9 +73,10 @@ void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, doubl
         prevX = start;
         prevY = baseline.at(start);
         for (int i = start; i <= end; ++i) {
-            const float value = layer->values.at(i);
+            const float value = values.at(i);
             const double v = value;
             addSegment(top, interpolation, prevX, prevY, i, v + baseline.at(i), xStep, yScale);
+            upper[i] = float(-((v + baseline.at(i)) * yScale));
             if (i == layer->maxIndex) {
                 double dx = 0.0;
                 if (i == 0)
@@ -68,7 +88,7 @@ void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, doubl
             }
             baseline[i] += v;
         }
-        const double endValue = layer->values.at(end);
+        const double endValue = values.at(end);
         addSegment(top, interpolation, prevX, prevY, end, baseline.at(end) - endValue, xStep,
                    yScale);
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing. Sourced by run.sh and test.sh.
-# poppler-utils brings pdfinfo, with which the tests read exported PDF documents back.
+# poppler-utils (pdfinfo, pdftotext, pdftoppm) and librsvg2-bin (rsvg-convert) let the tests read
+# exported PDF and SVG documents back and see them as those renderers draw them.
 # libisal-dev (ISA-L) compresses the exported PNG files; pkgconf finds it for CMake.
 corvella_packages=(cmake g++ make pkgconf qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libisal-dev
-    fonts-dejavu-core poppler-utils)
+    fonts-dejavu-core poppler-utils librsvg2-bin)
 # Only for the fuzz targets (fuzz/run.sh): clang and its fuzzer and sanitizer runtimes.
 corvella_fuzz_packages=(clang-14 libclang-rt-14-dev)
 

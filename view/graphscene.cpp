@@ -125,6 +125,7 @@ void GraphScene::redraw(DataSet &data)
         return;
 
     previousSelection.clear();
+    clickedTimePoint = -1;
     // Deselect while the old items are still whole: deleting several selected items one by one
     // would report selection changes that list items already being destroyed.
     clearSelection();
@@ -136,6 +137,7 @@ void GraphScene::redraw(DataSet &data)
     double xStep = 0.0;
     double yScale = 0.0;
     data.computeTotals(xStep, yScale);
+    timeStep = xStep;
     data.resetDrawOrder();
     if (currentSorter)
         currentSorter->sort(data, sortAttribute);
@@ -165,6 +167,8 @@ void GraphScene::redraw(DataSet &data)
 
 void GraphScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
+    // The details of a layer selected by this click list the rows around the time point under it.
+    clickedTimePoint = timePointAt(event->scenePos().x());
     QGraphicsScene::mousePressEvent(event);
     // Left unaccepted so that the view's hand drag pans the drawing from the same press.
     event->ignore();

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QVector>
 
+#include <climits>
+
 class GraphColorizer;
 class GraphLayouter;
 class GraphSorter;
@@ -40,8 +42,13 @@ public:
 
     QImage renderToImage(int width, int height, bool keepAspect);
 
+    // The layer's values, one row per time point, and its total. When not all rows fit in
+    // `lines` lines of text, only the rows around the clicked time point (marked), or without a
+    // click around the layer's maximum, as many as fit between two lines that count the rows
+    // left out before and after them.
     static QString layerDetails(const Layer &layer, const QStringList &timeLabels = QStringList(),
-                                const QString &timeHeader = QString());
+                                const QString &timeHeader = QString(), int clicked = -1,
+                                int lines = INT_MAX);
     // Takes an amount already truncated toward zero; wide enough for any float.
     static QString formatValue(double v);
 
@@ -56,6 +63,8 @@ private slots:
     void onSelectionChanged();
 
 private:
+    // The time point nearest to scene x in the drawing, or -1 without one.
+    int timePointAt(double x) const;
     // thickest: no vertical line through the outline's fill is longer than this.
     void addLabel(Layer &layer, const QPainterPath &outline, const QPointF &anchor, double thickest,
                   const QBrush &brush);
@@ -70,7 +79,12 @@ private:
     int interpolation = 0;
     int sortAttribute = 0;
     int coloring = 0;
+    // Scene units from one time point to the next in the drawing.
+    double timeStep = 0.0;
     QList<QGraphicsItem *> previousSelection;
+    // The time point under the click that may change the selection, from its press to its
+    // release; -1 otherwise.
+    int clickedTimePoint = -1;
     // Details shown for a new selection, shown again once the selecting click is released.
     QString pendingDetails;
 };

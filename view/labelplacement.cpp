@@ -1,3 +1,4 @@
+#include "view/bandplaces.h"
 #include "view/graphscene.h"
 #include "view/labeltext.h"
 #include "view/nearbyoutline.h"
@@ -11,6 +12,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <memory>
 #include <optional>
@@ -42,6 +44,91 @@ QPointF candidatePosition(const QPointF &anchor, int i, int j, float hw, float h
     return QPointF(float(candidateX(anchor.x(), i)) - hw, float(candidateY(anchor.y(), j)) - hh);
 }
 
+// A label's point size and item position; a size of 0 places none.
+struct Placement
+{
+    int size = 0;
+    QPointF pos;
+};
+
+// The label's box at each size, measured at most once: laying out the text is the dearest part of
+// trying a size.
+class LabelBoxes
+{
+public:
+    explicit LabelBoxes(QGraphicsSimpleTextItem &label)
+        : label(label)
+    { }
+
+    QRectF at(int size)
+    {
+        std::optional<QRectF> &box = boxes[size - smallestPointSize];
+        if (!box) {
+            setSize(size);
+            box = label.boundingRect();
+        }
+        return *box;
+    }
+
+    void setSize(int size)
+    {
+        if (size != current)
+            label.setFont(QFont(QStringLiteral("Tahoma"), size));
+        current = size;
+    }
+
+private:
+    QGraphicsSimpleTextItem &label;
+    std::array<std::optional<QRectF>, largestPointSize - smallestPointSize + 1> boxes;
+    int current = 0;
+};
+
+// The first of the candidates around the anchor where the label fits, at the largest size that
+// fits at any of them.
+Placement searchNearAnchor(LabelBoxes &boxes, const QPainterPath &outline, const QPointF &anchor)
+{
+    // Every candidate box holds the candidate point it is centred on, up to rounding far below
+    // the tolerance of the point test. Where no such point lies inside the outline, no box of any
+    // size does, and the text need not even be measured.
+    QVector<QPointF> centres;
+    for (int i = 0; i < horizontalCandidates; ++i) {
+        for (int j = 0; j < verticalCandidates; ++j)
+            centres.append(candidatePosition(anchor, i, j, 0.0f, 0.0f));
+    }
+    const QRectF centreRegion(centres.first(), centres.last());
+    // Wide enough for the boxes of most labels, so that one cut serves every size.
+    std::optional<NearbyOutline> fit(
+            std::in_place, outline,
+            centreRegion.adjusted(-labelReach, -labelReach / 4, labelReach, labelReach / 4));
+    if (std::all_of(centres.cbegin(), centres.cend(),
+                    [&fit](const QPointF &centre) { return fit->clearlyOutside(centre); }))
+        return {};
+
+    for (int size = largestPointSize; size >= smallestPointSize; --size) {
+        const QRectF r = boxes.at(size);
+        const float hw = float(r.width()) * 0.5f;
+        const float hh = float(r.height()) * 0.5f;
+        const auto boxAt = [&](const QPointF &pos) { return r.translated(pos); };
+
+        // The first and the last candidate are the extreme ones: together they span all boxes.
+        const QRectF region = boxAt(candidatePosition(anchor, 0, 0, hw, hh))
+                | boxAt(candidatePosition(anchor, horizontalCandidates - 1, verticalCandidates - 1,
+                                          hw, hh));
+        // Only a label wider than the cut made above needs a cut of its own.
+        if (!fit->region().contains(region))
+            fit.emplace(outline, region);
+
+        for (int i = 0; i < horizontalCandidates; ++i) {
+            for (int j = 0; j < verticalCandidates; ++j) {
+                const QPointF pos = candidatePosition(anchor, i, j, hw, hh);
+                if (fit->contains(boxAt(pos)))
+                    return {size, pos};
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPointF &anchor,
@@ -61,50 +148,31 @@ void GraphScene::addLabel(Layer &layer, const QPainterPath &outline, const QPoin
     if (!text.isEmpty() && std::min(outline.controlPointRect().height(), thickest) < lowestLabel)
         return;
 
-    // Every candidate box holds the candidate point it is centred on, up to rounding far below
-    // the tolerance of the point test. Where no such point lies inside the outline, no box of any
-    // size does, and the text need not even be measured.
-    QVector<QPointF> centres;
-    for (int i = 0; i < horizontalCandidates; ++i) {
-        for (int j = 0; j < verticalCandidates; ++j)
-            centres.append(candidatePosition(anchor, i, j, 0.0f, 0.0f));
-    }
-    const QRectF centreRegion(centres.first(), centres.last());
-    // Wide enough for the boxes of most labels, so that one cut serves every size.
-    std::optional<NearbyOutline> fit(
-            std::in_place, outline,
-            centreRegion.adjusted(-labelReach, -labelReach / 4, labelReach, labelReach / 4));
-    if (std::all_of(centres.cbegin(), centres.cend(),
-                    [&fit](const QPointF &centre) { return fit->clearlyOutside(centre); }))
-        return;
-
     auto label = std::make_unique<QGraphicsSimpleTextItem>(text);
+    LabelBoxes boxes(*label);
+    Placement placed = searchNearAnchor(boxes, outline, anchor);
 
-    for (int size = largestPointSize; size >= smallestPointSize; --size) {
-        label->setFont(QFont(QStringLiteral("Tahoma"), size));
-        const QRectF r = label->boundingRect();
-        const float hw = float(r.width()) * 0.5f;
-        const float hh = float(r.height()) * 0.5f;
-        const auto boxAt = [&](const QPointF &pos) { return r.translated(pos); };
-
-        // The first and the last candidate are the extreme ones: together they span all boxes.
-        const QRectF region = boxAt(candidatePosition(anchor, 0, 0, hw, hh))
-                | boxAt(candidatePosition(anchor, horizontalCandidates - 1, verticalCandidates - 1,
-                                          hw, hh));
-        // Only a label wider than the cut made above needs a cut of its own.
-        if (!fit->region().contains(region))
-            fit.emplace(outline, region);
-
-        for (int i = 0; i < horizontalCandidates; ++i) {
-            for (int j = 0; j < verticalCandidates; ++j) {
-                const QPointF pos = candidatePosition(anchor, i, j, hw, hh);
-                if (fit->contains(boxAt(pos))) {
-                    label->setPos(pos);
-                    label->setBrush(brush);
-                    addItem(label.release());
-                    return;
-                }
-            }
+    // Where that found no room for the largest label, the rest of the layer may have more: a
+    // layer whose maximum lies at an end of the time axis, or one that is level all along.
+    // Sizes the layer is nowhere thick enough for are not searched at all.
+    const double maximumX = std::max(layer.maxIndex, 0) * timeStep;
+    std::optional<BandPlaces> band;
+    for (int size = largestPointSize; size > std::max(placed.size, smallestPointSize - 1); --size) {
+        const QRectF r = boxes.at(size);
+        if (r.height() > thickest)
+            continue;
+        if (!band)
+            band.emplace(layer.upperEdge, layer.lowerEdge, timeStep, outline);
+        if (const std::optional<QPointF> pos = band->place(r, maximumX)) {
+            placed = {size, *pos};
+            break;
         }
     }
+    if (placed.size == 0)
+        return;
+
+    boxes.setSize(placed.size);
+    label->setPos(placed.pos);
+    label->setBrush(brush);
+    addItem(label.release());
 }

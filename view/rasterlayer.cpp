@@ -21,6 +21,29 @@ double largestScale(const QTransform &t)
     return std::sqrt(std::max(xx, yy));
 }
 
+// The path's subpaths joined end to start into one closed ring. A layer is its top edge and its
+// reversed bottom edge, each open: filled apart, their closing chords are meant to cancel, but
+// vector renderers fill each subpath on its own and leave a hairline along the chord.
+QPainterPath joinedOutline(const QPainterPath &path)
+{
+    QPainterPath ring;
+    ring.setFillRule(path.fillRule());
+    ring.reserve(path.elementCount() + 1);
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isCurveTo()) {
+            ring.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+            i += 2;
+        } else if (i == 0) {
+            ring.moveTo(e);
+        } else {
+            ring.lineTo(e);
+        }
+    }
+    ring.closeSubpath();
+    return ring;
+}
+
 } // namespace
 
 RasterLayer::RasterLayer(const QPainterPath &path, const QPen &pen, const QBrush &brush,
@@ -194,8 +217,18 @@ void paintLayer(QPainter *painter, const QPainterPath &path, const QPen &pen, co
 {
     QPaintEngine *engine = painter->paintEngine();
     QPaintDevice *device = painter->device();
-    // Vector devices keep the real path; on a scaled device the strips would not be pixels.
-    if (!engine || engine->type() != QPaintEngine::Raster || device->devicePixelRatioF() != 1.0) {
+    // Vector devices keep the real curves, the outline stroked as it is, open ends included.
+    if (!engine || engine->type() != QPaintEngine::Raster) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(brush);
+        painter->drawPath(joinedOutline(path));
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(path);
+        return;
+    }
+    // On a scaled device the strips would not be pixels.
+    if (device->devicePixelRatioF() != 1.0) {
         painter->setPen(pen);
         painter->setBrush(brush);
         painter->drawPath(path);

@@ -52,5 +52,6 @@ private:
 };
 
 // Paints a path item's path with its pen and brush as QGraphicsPathItem does, through
-// RasterLayer when the painter paints on a raster device. Other devices get the path itself.
+// RasterLayer when the painter paints on a raster device. Other devices get the path's fill as
+// one closed ring, then the path itself stroked.
 void paintLayer(QPainter *painter, const QPainterPath &path, const QPen &pen, const QBrush &brush);

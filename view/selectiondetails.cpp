@@ -1,21 +1,28 @@
 #include "view/graphitem.h"
 #include "view/graphscene.h"
+#include "view/tooltipsize.h"
 
 #include <QBrush>
 #include <QCursor>
 #include <QDate>
 #include <QGraphicsView>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolTip>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
 namespace {
 
-// Beyond this many time points the table lists only both ends: a tool tip of every row is too
-// long to read and slow to build and show.
-constexpr int fullTableLimit = 500;
-constexpr int rowsAtEachEnd = 200;
+// A list that does not fit shows, besides its rows, one line above them and one below that
+// count the rows left out; with the name, the header, the total and two empty lines, that is
+// seven lines around the rows.
+constexpr int linesAroundRows = 7;
+// A full list: the same without the two counts.
+constexpr int linesAroundAllRows = 5;
 
 const Layer &drawnLayerOf(const DataSet &drawn, const QGraphicsItem *item)
 {
@@ -50,6 +57,25 @@ QString detailRow(const Layer &layer, int timePoint, const QStringList &timeLabe
             + GraphScene::formatValue(wholeAmount(layer.values.at(timePoint))) + QLatin1Char('\n');
 }
 
+QString leftOutRows(int count, const char *side)
+{
+    return QStringLiteral("(%1 %2 %3)\n")
+            .arg(count)
+            .arg(QLatin1String(side))
+            .arg(count == 1 ? QLatin1String("row") : QLatin1String("rows"));
+}
+
+// The screen's height that a tool tip at the pointer may take.
+int availableHeightAt(const QPoint &globalPos, const QWidget *view)
+{
+    const QScreen *screen = QGuiApplication::screenAt(globalPos);
+    if (!screen && view)
+        screen = view->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : INT_MAX;
+}
+
 } // namespace
 
 void GraphScene::onSelectionChanged()
@@ -59,19 +85,34 @@ void GraphScene::onSelectionChanged()
 
     const QList<QGraphicsItem *> selection = selectedItems();
     pendingDetails.clear();
+    QWidget *view = views().value(0);
+    const QPoint pointer = QCursor::pos();
+    const int lines
+            = selection.isEmpty() ? 0 : toolTipLinesWithin(availableHeightAt(pointer, view));
     for (QGraphicsItem *item : selection) {
         const Layer &layer = drawnLayerOf(drawnData, item);
         // Always from the stored colour, so repeated selection changes do not brighten further.
         layerItem(item)->setBrush(QBrush(layer.color.lighter()));
-        pendingDetails = layerDetails(layer, drawnData.timeLabels, drawnData.timeHeader);
-        QToolTip::showText(QCursor::pos(), pendingDetails, views().value(0));
+        pendingDetails = layerDetails(layer, drawnData.timeLabels, drawnData.timeHeader,
+                                      clickedTimePoint, lines);
+        QToolTip::showText(pointer, pendingDetails, view);
     }
     previousSelection = selection;
 }
 
+int GraphScene::timePointAt(double x) const
+{
+    if (drawnData.count <= 0 || !(timeStep > 0.0))
+        return -1;
+    return int(std::clamp(std::round(x / timeStep), 0.0, double(drawnData.count - 1)));
+}
+
 void GraphScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
+    // The view clears the selection of a click and the item selects itself again, both on the
+    // release: the details still belong to the click.
     QGraphicsScene::mouseReleaseEvent(event);
+    clickedTimePoint = -1;
     // Qt closes every tool tip on a button release (and on the focus change of a first click),
     // which would take the details of a layer away as soon as the click that selected it ends.
     if (!pendingDetails.isEmpty())
@@ -80,19 +121,29 @@ void GraphScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 }
 
 QString GraphScene::layerDetails(const Layer &layer, const QStringList &timeLabels,
-                                 const QString &timeHeader)
+                                 const QString &timeHeader, int clicked, int lines)
 {
     const int count = layer.values.size();
-    const bool shortened = count > fullTableLimit;
+    const bool all = count + linesAroundAllRows <= lines || count <= 1;
+    int first = 0;
+    int shown = count;
+    if (!all) {
+        shown = std::clamp(lines - linesAroundRows, 1, count - 1);
+        const int centre = clicked >= 0 ? clicked : std::clamp(layer.maxIndex, 0, count - 1);
+        first = std::clamp(centre - (shown - 1) / 2, 0, count - shown);
+    }
+
     const QString timeColumn = timeLabels.isEmpty() ? QStringLiteral("Month") : timeHeader;
     QString text = layer.name + QLatin1String("\n\n") + timeColumn + QLatin1String("\t\tData\n");
-    for (int i = 0; i < (shortened ? rowsAtEachEnd : count); ++i)
+    if (!all)
+        text += leftOutRows(first, "earlier");
+    for (int i = first; i < first + shown; ++i) {
+        if (!all && i == clicked)
+            text += QStringLiteral("\u25b8 ");
         text += detailRow(layer, i, timeLabels);
-    if (shortened) {
-        text += QStringLiteral("(%1 rows omitted)\n").arg(count - 2 * rowsAtEachEnd);
-        for (int i = count - rowsAtEachEnd; i < count; ++i)
-            text += detailRow(layer, i, timeLabels);
     }
+    if (!all)
+        text += leftOutRows(count - first - shown, "later");
     text += QLatin1String("\nTotal:\t\t") + formatValue(wholeAmount(layer.sum));
     return text;
 }

@@ -106,6 +106,53 @@ SvgContent readSvg(const QByteArray &svg)
     return content;
 }
 
+// Runs a tool in dir that turns a vector document there into an image and reads that image.
+QImage rasterised(const QString &tool, const QStringList &arguments, const QDir &dir,
+                  const QString &image)
+{
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(tool, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        return QImage();
+    return QImage(dir.filePath(image));
+}
+
+bool whiteAround(const QImage &image, int x, int y)
+{
+    for (int ny = std::max(0, y - 1); ny <= std::min(image.height() - 1, y + 1); ++ny) {
+        for (int nx = std::max(0, x - 1); nx <= std::min(image.width() - 1, x + 1); ++nx) {
+            if (image.pixel(nx, ny) != qRgb(255, 255, 255))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool tinted(QRgb pixel)
+{
+    return 255 - std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)}) > 20;
+}
+
+// The pixels tinted in a rendering of a vector document where the bitmap of the same drawing
+// is white all around: how many, and the first of them; empty when there are none.
+QString strayPixels(const QImage &rendered, const QImage &bitmap)
+{
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            if (tinted(rendered.pixel(x, y)) && whiteAround(bitmap, x, y) && count++ == 0)
+                first = QPoint(x, y);
+        }
+    }
+    return count == 0 ? QString()
+                      : QStringLiteral("%1 pixels, the first at (%2, %3)")
+                                .arg(count)
+                                .arg(first.x())
+                                .arg(first.y());
+}
+
 // Full-line patterns for the lines that a row expects on stderr.
 QStringList exactly(const QStringList &lines)
 {
@@ -140,14 +187,18 @@ private slots:
     void bitmapFormats();
     void svgDocument();
     void pdfDocument();
+    void vectorFillsWithoutStrayLines_data();
+    void vectorFillsWithoutStrayLines();
     void sameImageAsWindowExport_data();
     void sameImageAsWindowExport();
     void topKeepsDataOfAtMostThatManyLayers_data();
     void topKeepsDataOfAtMostThatManyLayers();
     void topDrawsRestAsOneLoadedLayer_data();
     void topDrawsRestAsOneLoadedLayer();
+    void readmeExamplesRun();
 
 private:
+    QProcessEnvironment serverEnvironment() const;
     Run render(const QStringList &arguments);
     bool write(const QString &name, const QByteArray &content) const;
     QString path(const QString &name) const { return work->filePath(name); }
@@ -181,15 +232,19 @@ void tst_CorvellaRender::init()
 }
 
 // Without a display and without a platform chosen, as on a server, with a home of its own.
-Run tst_CorvellaRender::render(const QStringList &arguments)
+QProcessEnvironment tst_CorvellaRender::serverEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("HOME"), home->path());
+    return environment;
+}
 
+Run tst_CorvellaRender::render(const QStringList &arguments)
+{
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(serverEnvironment());
     process.setWorkingDirectory(work->path());
     process.start(QStringLiteral(CORVELLA_RENDER), arguments);
     Run run;
@@ -529,7 +584,8 @@ void tst_CorvellaRender::svgDocument()
     QCOMPARE(svg.height, QStringLiteral("200px"));
     QCOMPARE(svg.viewBox, QStringLiteral("0 0 320 200"));
     QCOMPARE(svg.title, QStringLiteral("two.dat"));
-    QCOMPARE(svg.pathFills, (QStringList {"#0000ff", "#00ff00"}));
+    // Each layer's fill, then its outline stroked on its own.
+    QCOMPARE(svg.pathFills, (QStringList {"#0000ff", "none", "#00ff00", "none"}));
     QCOMPARE(svg.texts, (QStringList {"Lower", "Upper"}));
     // Both labels fit at 12 points, measured at the screen's resolution as in the window.
     const double labelPixels
@@ -556,6 +612,59 @@ void tst_CorvellaRender::pdfDocument()
             = popplerOutput(pdftotext, {path(QStringLiteral("two.pdf")), "-"})
                       .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     QCOMPARE(words, (QStringList {"Upper", "Lower"}));
+}
+
+void tst_CorvellaRender::vectorFillsWithoutStrayLines_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("toolArguments");
+    QTest::addColumn<QString>("image");
+
+    // Both at twice the document's size, the size of the bitmap they are compared with.
+    QTest::newRow("PDF through poppler at 144 dpi")
+            << "sample.pdf"
+            << "pdftoppm" << QStringList {"-png", "-r", "144", "-singlefile", "sample.pdf", "pdf"}
+            << "pdf.png";
+    QTest::newRow("SVG through librsvg at twice its size")
+            << "sample.svg"
+            << "rsvg-convert" << QStringList {"--zoom", "2",       "--background-color", "white",
+                                              "-o",     "svg.png", "sample.svg"}
+            << "svg.png";
+}
+
+// Renderers that fill each open subpath of a layer on its own drew hairlines along the lines
+// that close them, across the white ground.
+void tst_CorvellaRender::vectorFillsWithoutStrayLines()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, tool);
+    QFETCH(QStringList, toolArguments);
+    QFETCH(QString, image);
+    const QString toolPath = QStandardPaths::findExecutable(tool);
+    QVERIFY2(!toolPath.isEmpty(), qPrintable(tool + QStringLiteral(" is not installed")));
+    const QString sample = QFINDTESTDATA("../../data/boxoffice2013.dat");
+    QVERIFY(!sample.isEmpty());
+
+    const QStringList drawing {"--keep-aspect", "--background", "white"};
+    QCOMPARE(render(QStringList {sample, "-o", "sample.png", "--size", "1684x1190"} + drawing)
+                     .status,
+             0);
+    QCOMPARE(render(QStringList {sample, "-o", document, "--size", "842x595"} + drawing).status, 0);
+    const QImage rendered = rasterised(toolPath, toolArguments, QDir(work->path()), image);
+    const QImage bitmap(path(QStringLiteral("sample.png")));
+    QCOMPARE(rendered.size(), QSize(1684, 1190));
+    QCOMPARE(bitmap.size(), rendered.size());
+
+    // The drawing keeps its aspect, so a good part of the page is white ground.
+    int whiteGround = 0;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x)
+            whiteGround += whiteAround(bitmap, x, y);
+    }
+    QVERIFY2(whiteGround > bitmap.width() * bitmap.height() / 4,
+             qPrintable(QString::number(whiteGround)));
+    QCOMPARE(strayPixels(rendered, bitmap), QString());
 }
 
 void tst_CorvellaRender::sameImageAsWindowExport_data()
@@ -674,6 +783,48 @@ void tst_CorvellaRender::topDrawsRestAsOneLoadedLayer()
     const QByteArray expected = contentOf(path(QStringLiteral("equivalent.png")));
     QVERIFY(!expected.isEmpty());
     QCOMPARE(contentOf(path(QStringLiteral("top.png"))), expected);
+}
+
+// The command-line examples of README, run as a shell runs them from the repository root, with
+// corvella-render on the PATH.
+void tst_CorvellaRender::readmeExamplesRun()
+{
+    const QString readme = QString::fromUtf8(contentOf(QFINDTESTDATA("../../README.md")));
+    const QRegularExpression block(QStringLiteral("## Command line\n.*?```sh\n(.*?)```"),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    const QString script = block.match(readme).captured(1);
+    QVERIFY2(script.contains(QStringLiteral("corvella-render ")), qPrintable(script));
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("data")));
+    for (const char *sample : {"boxoffice2013.dat", "disasters.csv"})
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../../data/") + QLatin1String(sample)),
+                            path(QStringLiteral("data/") + QLatin1String(sample))));
+
+    QProcessEnvironment environment = serverEnvironment();
+    environment.insert(QStringLiteral("PATH"),
+                       QFileInfo(QStringLiteral(CORVELLA_RENDER)).absolutePath() + QLatin1Char(':')
+                               + environment.value(QStringLiteral("PATH")));
+    QProcess shell;
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(work->path());
+    shell.start(QStringLiteral("bash"), {"-euc", script});
+    QVERIFY(shell.waitForFinished(-1));
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
+    QCOMPARE(shell.exitCode(), 0);
+
+    const QStringList written {"boxoffice.bmp",
+                               "boxoffice.jpg",
+                               "boxoffice.pdf",
+                               "boxoffice.png",
+                               "boxoffice.svg",
+                               "disasters.png",
+                               "figures/boxoffice2013.svg",
+                               "random.png"};
+    QStringList expected
+            = fixtures + written + QStringList {"data/boxoffice2013.dat", "data/disasters.csv"};
+    expected.sort();
+    QCOMPARE(filesBelow(work->path()), expected);
+    for (const QString &file : written)
+        QVERIFY2(QFileInfo(path(file)).size() > 0, qPrintable(file));
 }
 
 // QTEST_MAIN would measure fonts at 96 dots per inch whatever the screen says; the window here

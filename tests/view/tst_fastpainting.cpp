@@ -46,7 +46,12 @@ public:
         bool begin(QPaintDevice *) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState &) override { }
-        void drawPath(const QPainterPath &path) override { paths.append(path); }
+        void drawPath(const QPainterPath &path) override
+        {
+            (state->brush().style() == Qt::NoBrush ? strokes : fills).append(path);
+            penOnFills
+                    += state->brush().style() != Qt::NoBrush && state->pen().style() != Qt::NoPen;
+        }
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { ++pixmaps; }
         void drawTextItem(const QPointF &, const QTextItem &item) override
         {
@@ -55,7 +60,9 @@ public:
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override { ++polygons; }
         Type type() const override { return QPaintEngine::User; }
 
-        QVector<QPainterPath> paths;
+        QVector<QPainterPath> fills;
+        QVector<QPainterPath> strokes;
+        int penOnFills = 0;
         QStringList texts;
         int pixmaps = 0;
         int polygons = 0;
@@ -99,6 +106,7 @@ private slots:
     void sameAsStraightforwardRendering();
     void viewSameAsPlainView_data();
     void viewSameAsPlainView();
+    void vectorDevicesReceiveWholePaths_data();
     void vectorDevicesReceiveWholePaths();
 };
 
@@ -228,11 +236,20 @@ void TestFastPainting::viewSameAsPlainView()
     checkAtLeastAsClose(shown, qt, "view");
 }
 
-// Vector output keeps the real outlines and text: every layer arrives as its whole path.
+void TestFastPainting::vectorDevicesReceiveWholePaths_data()
+{
+    QTest::addColumn<int>("interpolation");
+    QTest::newRow("cubic") << 0;
+    QTest::newRow("linear") << 1;
+}
+
+// Vector output keeps the real outlines and text: every layer's fill arrives as its whole path
+// joined into one closed ring, its outline as the path itself, stroked without a fill.
 void TestFastPainting::vectorDevicesReceiveWholePaths()
 {
+    QFETCH(int, interpolation);
     GraphScene scene;
-    scene.setInterpolation(0);
+    scene.setInterpolation(interpolation);
     DataSet data = randomDataSet(7, 6, 20);
     scene.redraw(data);
     const QList<GraphItem *> layers = layerItemsBottomUp(scene);
@@ -249,9 +266,34 @@ void TestFastPainting::vectorDevicesReceiveWholePaths()
     QCOMPARE(device.engine.pixmaps, 0);
     QCOMPARE(device.engine.polygons, 0);
     QCOMPARE(device.engine.texts.size(), labels);
-    QCOMPARE(device.engine.paths.size(), layers.size());
-    for (int i = 0; i < layers.size(); ++i)
-        QCOMPARE(device.engine.paths.at(i), layers.at(i)->path());
+    QCOMPARE(device.engine.penOnFills, 0);
+    QCOMPARE(device.engine.strokes.size(), layers.size());
+    QCOMPARE(device.engine.fills.size(), layers.size());
+    for (int i = 0; i < layers.size(); ++i) {
+        const QPainterPath &path = layers.at(i)->path();
+        QCOMPARE(device.engine.strokes.at(i), path);
+        // The top edge ends where the reversed bottom edge starts, and that ends where the top
+        // edge started: the ring is the path's points with the second move turned into a line,
+        // which is left out where it would have no length.
+        const QPainterPath &fill = device.engine.fills.at(i);
+        QCOMPARE(fill.fillRule(), path.fillRule());
+        QVector<QPair<QPainterPath::ElementType, QPointF>> expected;
+        int moves = 0;
+        for (int e = 0; e < path.elementCount(); ++e) {
+            const QPainterPath::Element element = path.elementAt(e);
+            moves += element.isMoveTo();
+            if (!element.isMoveTo() || e == 0)
+                expected.append({element.type, element});
+            else if (QPointF(element) != QPointF(path.elementAt(e - 1)))
+                expected.append({QPainterPath::LineToElement, element});
+        }
+        QVector<QPair<QPainterPath::ElementType, QPointF>> actual;
+        for (int e = 0; e < fill.elementCount(); ++e)
+            actual.append({fill.elementAt(e).type, fill.elementAt(e)});
+        QCOMPARE(actual, expected);
+        QCOMPARE(moves, 2);
+        QCOMPARE(QPointF(fill.elementAt(fill.elementCount() - 1)), QPointF(fill.elementAt(0)));
+    }
 }
 
 QTEST_MAIN(TestFastPainting)

@@ -10,8 +10,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 Q_DECLARE_METATYPE(DataSet)
 
@@ -143,8 +145,9 @@ struct Placement
     QPointF pos;
 };
 
-// The search as plainly as it can be written: every candidate tested against the full outline.
-Placement referenceSearch(const QString &name, const QPainterPath &outline, const QPointF &anchor)
+// The search near the anchor as plainly as it can be written: every candidate tested against
+// the full outline.
+Placement searchNearAnchor(const QString &name, const QPainterPath &outline, const QPointF &anchor)
 {
     static const double dx[] = {0, 2.5, 5, 7.5, 6, 7.5, 9, 10.5};
     static const double dy[] = {0, 5, 10, 15, 20, 25, 30, 35, 24, 27, 30, 33, 36, 39, 42, 45};
@@ -164,6 +167,63 @@ Placement referenceSearch(const QString &name, const QPainterPath &outline, cons
         }
     }
     return {};
+}
+
+// The search along the whole band as plainly: every place, at each time point's x (every
+// stride-th where they lie closer than a unit) moved inwards to a unit from the ends of the axis
+// and midway between the edges of the time points less than half the label's width plus a step
+// away, tested against the full outline; the nearest to the first maximum along x, the left one of
+// two as near.
+Placement searchAlongBand(const QString &name, const Layer &layer, double step, int aboveSize)
+{
+    QGraphicsSimpleTextItem text(name.size() <= 15 ? name : name.left(12) + QLatin1String("..."));
+    const int count = layer.upperEdge.size();
+    const double maximumX = std::max(layer.maxIndex, 0) * step;
+    for (int size = 12; size > std::max(aboveSize, 5); --size) {
+        text.setFont(QFont(QStringLiteral("Tahoma"), size));
+        const QRectF r = text.boundingRect();
+        const double hw = r.width() / 2;
+        const double leftmost = hw + 1.0;
+        const double rightmost = (count - 1) * step - hw - 1.0;
+        std::optional<std::pair<double, QPointF>> best; // distance and position
+        const int stride = std::max(1, int(std::ceil(1.0 / step)));
+        for (int i = 0; i < count && leftmost <= rightmost; i += stride) {
+            const double x = std::clamp(i * step, leftmost, rightmost);
+            double ceiling = -qInf();
+            double floor = qInf();
+            for (int j = 0; j < count; ++j) {
+                if (j * step > x - (hw + step) && j * step < x + (hw + step)) {
+                    ceiling = std::max<double>(
+                            ceiling, std::min(layer.upperEdge.at(j), layer.lowerEdge.at(j)));
+                    floor = std::min<double>(
+                            floor, std::max(layer.upperEdge.at(j), layer.lowerEdge.at(j)));
+                }
+            }
+            const QPointF pos = QPointF(x, (ceiling + floor) / 2) - r.center();
+            const double distance = std::abs(x - maximumX);
+            if ((!best || distance < best->first) && layer.path.contains(r.translated(pos)))
+                best = {distance, pos};
+        }
+        if (best)
+            return {size, best->second};
+    }
+    return {};
+}
+
+// Near the anchor first; where that finds no room for the largest size, along the whole band.
+Placement referenceSearch(const Layer &layer, double step)
+{
+    const Placement near = searchNearAnchor(layer.name, layer.path, layer.labelPos);
+    if (near.pointSize == 12)
+        return near;
+    const Placement along = searchAlongBand(layer.name, layer, step, near.pointSize);
+    return along.pointSize > 0 ? along : near;
+}
+
+// The scene's step from one time point to the next.
+double timeStep(const DataSet &data)
+{
+    return data.count > 1 ? 1024.0 / (double(data.count) - 1.0) : 1024.0;
 }
 
 void addBaselineRows(const char *dataName, const std::function<DataSet()> &makeData)
@@ -210,6 +270,9 @@ private slots:
     void nearbyOutlineAnswersAsFullOutlineOnTouchingBoxes_data();
     void nearbyOutlineAnswersAsFullOutlineOnTouchingBoxes();
     void pressOnLabelSelectsItsLayer();
+    void roomAlongTheLayer_data();
+    void roomAlongTheLayer();
+    void sampleTwelvePointLabelsStay();
 };
 
 void TestLabels::thickLayerLabelledAtAnchor_data()
@@ -328,6 +391,8 @@ void TestLabels::placementMatchesPlainSearch_data()
     addBaselineRows("long series", [] { return longSeries(40, 120, 7); });
     // Every segment far longer than the region searched for a label.
     addBaselineRows("two time points", [] { return longSeries(200, 2, 19); });
+    // Time points closer than a unit: the search along the band takes every other one.
+    QTest::newRow("dense series, Stream, cubic") << longSeries(12, 1500, 5) << 3 << 0;
 }
 
 void TestLabels::placementMatchesPlainSearch()
@@ -339,7 +404,7 @@ void TestLabels::placementMatchesPlainSearch()
     const QMap<int, QGraphicsSimpleTextItem *> labels = labelsByLayer(scene);
     int labelled = 0;
     for (const Layer *layer : qAsConst(data.drawOrder)) {
-        const Placement expected = referenceSearch(layer->name, layer->path, layer->labelPos);
+        const Placement expected = referenceSearch(*layer, timeStep(data));
         QGraphicsSimpleTextItem *label = labels.value(layer->index);
         QCOMPARE(label != nullptr, expected.pointSize != 0);
         if (!label)
@@ -453,6 +518,83 @@ void TestLabels::pressOnLabelSelectsItsLayer()
     QCOMPARE(label->isSelected(), false);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(onLabel));
     QCOMPARE(selectionChanges.count(), 1);
+}
+
+void TestLabels::roomAlongTheLayer_data()
+{
+    QTest::addColumn<DataSet>("data");
+    QTest::addColumn<int>("interpolation");
+    QTest::addColumn<double>("left");
+
+    QVector<float> rising;
+    QVector<float> falling;
+    for (int t = 0; t < 60; ++t) {
+        rising.append(300.0f + 2.0f * t);
+        falling.append(420.0f - 2.0f * t);
+    }
+    // Each label as near its first maximum as its box allows: a unit in from an end of the axis.
+    QTest::newRow("three level series over 50 points, first maximum at the left end")
+            << makeDataSet({{"Precipitation", QVector<float>(50, 10.0f)},
+                            {"Sunshine hours", QVector<float>(50, 10.0f)},
+                            {"Temperature", QVector<float>(50, 10.0f)}})
+            << 0 << 1.0;
+    QTest::newRow("two rising series, maximum at the right end, cubic")
+            << makeDataSet({{"Concentration", rising}, {"Trend", rising}}) << 0 << -1.0;
+    QTest::newRow("two rising series, maximum at the right end, linear")
+            << makeDataSet({{"Concentration", rising}, {"Trend", rising}}) << 1 << -1.0;
+    QTest::newRow("two falling series, maximum at the left end")
+            << makeDataSet({{"Concentration", falling}, {"Trend", falling}}) << 1 << 1.0;
+}
+
+// Layers with plenty of room whose first maximum lies at an end of the time axis, where the search
+// near it finds none for the largest size, are labelled at that size along the layer.
+void TestLabels::roomAlongTheLayer()
+{
+    QFETCH(DataSet, data);
+    QFETCH(int, interpolation);
+    QFETCH(double, left);
+    GraphScene scene;
+    scene.setInterpolation(interpolation);
+    scene.redraw(data);
+
+    const QMap<int, QGraphicsSimpleTextItem *> labels = labelsByLayer(scene);
+    QCOMPARE(labels.size(), data.layers.size());
+    for (const Layer &layer : qAsConst(data.layers)) {
+        QCOMPARE(searchNearAnchor(layer.name, layer.path, layer.labelPos).pointSize < 12, true);
+        const QGraphicsSimpleTextItem *label = labels.value(layer.index);
+        QCOMPARE(label->font().pointSize(), 12);
+        const QRectF box = label->sceneBoundingRect();
+        QVERIFY2(layer.path.contains(box), qPrintable(layer.name));
+        if (left > 0)
+            QCOMPARE(box.left(), left);
+        else
+            QCOMPARE(box.right(), 1024.0 + left);
+    }
+}
+
+// Where the search near the first maximum finds room at 12 points, the label stays as it was.
+void TestLabels::sampleTwelvePointLabelsStay()
+{
+    const QString sample = QFINDTESTDATA("../../data/boxoffice2013.dat");
+    QVERIFY(!sample.isEmpty());
+    DataSet data;
+    QVERIFY(DataLoader().LoadData(sample, data));
+    GraphScene scene;
+    scene.redraw(data);
+
+    const QMap<int, QGraphicsSimpleTextItem *> labels = labelsByLayer(scene);
+    int kept = 0;
+    for (const Layer &layer : qAsConst(data.layers)) {
+        const Placement near = searchNearAnchor(layer.name, layer.path, layer.labelPos);
+        if (near.pointSize != 12)
+            continue;
+        ++kept;
+        const QGraphicsSimpleTextItem *label = labels.value(layer.index);
+        QVERIFY2(label, qPrintable(layer.name));
+        QCOMPARE(label->font().pointSize(), 12);
+        QCOMPARE(label->pos(), near.pos);
+    }
+    QVERIFY(kept > 0);
 }
 
 QTEST_MAIN(TestLabels)

@@ -3,9 +3,12 @@
 #include "viewtesthelpers.h"
 
 #include "model/fileloader.h"
+#include "view/graphview.h"
+#include "view/tooltipsize.h"
 
 #include <QDate>
 #include <QGraphicsView>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
@@ -30,6 +33,16 @@ struct DrawnLayers
     DataSet data = threeLayers();
 };
 
+// The tool tip QToolTip shows now, or none.
+const QWidget *shownToolTip()
+{
+    for (const QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class tst_SelectionDetails : public QObject
@@ -43,8 +56,13 @@ private slots:
     void amountsTruncatedTowardZero();
     void layerDetails_data();
     void layerDetails();
-    void longTableShowsBothEnds_data();
-    void longTableShowsBothEnds();
+    void longListAroundClick_data();
+    void longListAroundClick();
+    void toolTipHeightAsShown_data();
+    void toolTipHeightAsShown();
+    void linesWithinHeight_data();
+    void linesWithinHeight();
+    void clickShowsRowsThatFitTheScreen();
     void loadedSumBeyondFloatRange_data();
     void loadedSumBeyondFloatRange();
     void selectLightensAndDescribes();
@@ -153,44 +171,178 @@ void tst_SelectionDetails::layerDetails()
     QCOMPARE(GraphScene::layerDetails(layer), expected);
 }
 
-void tst_SelectionDetails::longTableShowsBothEnds_data()
+void tst_SelectionDetails::longListAroundClick_data()
 {
     QTest::addColumn<int>("count");
-    QTest::addColumn<int>("omitted");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<int>("maxIndex");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("shown");
 
-    QTest::newRow("500 time points listed in full") << 500 << 0;
-    QTest::newRow("501 time points, both ends of 200") << 501 << 101;
-    QTest::newRow("100,000 time points, both ends of 200") << 100000 << 99600;
+    QTest::newRow("117 years clicked in the middle, 40 lines") << 117 << 60 << 10 << 40 << 44 << 33;
+    QTest::newRow("an even number of rows, one more after the click")
+            << 117 << 60 << 10 << 11 << 59 << 4;
+    QTest::newRow("clicked at the first year") << 117 << 0 << 10 << 40 << 0 << 33;
+    QTest::newRow("clicked at the last year") << 117 << 116 << 10 << 40 << 84 << 33;
+    QTest::newRow("a single earlier row") << 117 << 7 << 10 << 20 << 1 << 13;
+    QTest::newRow("without a click, around the maximum") << 117 << -1 << 100 << 20 << 94 << 13;
+    QTest::newRow("without a click or a maximum, from the start")
+            << 117 << -1 << -1 << 20 << 0 << 13;
+    QTest::newRow("one line short of the full list") << 117 << 60 << 10 << 121 << 3 << 114;
+    QTest::newRow("fewer lines than the frame: the clicked row alone")
+            << 117 << 60 << 10 << 5 << 60 << 1;
+    QTest::newRow("two time points, one line short") << 2 << 1 << 0 << 6 << 1 << 1;
+    QTest::newRow("100,000 time points, 45 lines") << 100000 << 50000 << 10 << 45 << 49982 << 38;
+    // Lists that fit stay as they are, the clicked row unmarked.
+    QTest::newRow("117 years that just fit") << 117 << 60 << 10 << 122 << 0 << -1;
+    QTest::newRow("one time point on any screen") << 1 << 0 << 0 << 2 << 0 << -1;
 }
 
-void tst_SelectionDetails::longTableShowsBothEnds()
+void tst_SelectionDetails::longListAroundClick()
 {
     QFETCH(int, count);
-    QFETCH(int, omitted);
+    QFETCH(int, clicked);
+    QFETCH(int, maxIndex);
+    QFETCH(int, lines);
+    QFETCH(int, first);
+    QFETCH(int, shown);
     // Every value differs, so each row shows which time point it stands for.
     Layer layer;
     layer.name = QStringLiteral("Long run");
     for (int i = 0; i < count; ++i)
         layer.values.append(float(i + 1));
+    layer.maxIndex = maxIndex;
     layer.sum = 123456789.0f;
+    QStringList years;
+    for (int i = 0; i < count; ++i)
+        years.append(QString::number(1900 + i));
 
-    const auto row = [](int i) {
-        const QString month
-                = i < 12 ? QDate(2013, i + 1, 1).toString(QStringLiteral("MMM")) : QString();
-        return month + QStringLiteral("\t\t") + GraphScene::formatValue(i + 1) + QLatin1Char('\n');
-    };
-    const int listedAtStart = omitted > 0 ? 200 : count;
-    QString expected = QStringLiteral("Long run\n\nMonth\t\tData\n");
-    for (int i = 0; i < listedAtStart; ++i)
-        expected += row(i);
-    if (omitted > 0) {
-        expected += QStringLiteral("(%1 rows omitted)\n").arg(omitted);
-        for (int i = count - 200; i < count; ++i)
-            expected += row(i);
+    const QString text
+            = GraphScene::layerDetails(layer, years, QStringLiteral("Year"), clicked, lines);
+
+    if (shown < 0) {
+        QCOMPARE(text, GraphScene::layerDetails(layer, years, QStringLiteral("Year")));
+        QCOMPARE(text.count(QLatin1Char('\n')) + 1, count + 5);
+        QVERIFY(!text.contains(QStringLiteral("\u25b8")));
+        return;
     }
-    expected += QStringLiteral("\nTotal:\t\t$ 123.457 M");
+    const auto counted = [](int rows, const char *side) {
+        return QStringLiteral("(%1 %2 %3)\n").arg(rows).arg(side).arg(rows == 1 ? "row" : "rows");
+    };
+    QString expected = QStringLiteral("Long run\n\nYear\t\tData\n") + counted(first, "earlier");
+    for (int i = first; i < first + shown; ++i)
+        expected += (i == clicked ? QStringLiteral("\u25b8 ") : QString()) + years.at(i)
+                + QStringLiteral("\t\t") + GraphScene::formatValue(i + 1) + QLatin1Char('\n');
+    expected += counted(count - first - shown, "later") + QStringLiteral("\nTotal:\t\t$ 123.457 M");
+    QCOMPARE(text, expected);
+    QCOMPARE(text.count(QLatin1Char('\n')) + 1, std::max(lines, 8));
+}
 
-    QCOMPARE(GraphScene::layerDetails(layer), expected);
+void tst_SelectionDetails::toolTipHeightAsShown_data()
+{
+    QTest::addColumn<QString>("text");
+
+    DataSet data = threeLayers();
+    Layer longRun;
+    longRun.name = QStringLiteral("Long run");
+    longRun.values.fill(12.0f, 117);
+    QTest::newRow("one line") << "Total";
+    QTest::newRow("a year of months") << GraphScene::layerDetails(data.layers.at(1));
+    QTest::newRow("rows around a marked click")
+            << GraphScene::layerDetails(longRun, QStringList(), QString(), 60, 30);
+    QTest::newRow("117 rows") << GraphScene::layerDetails(longRun);
+}
+
+// The height the details are fitted with is the height QToolTip gives them.
+void tst_SelectionDetails::toolTipHeightAsShown()
+{
+    QFETCH(QString, text);
+    QWidget anchor;
+    anchor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+
+    QToolTip::showText(anchor.mapToGlobal(QPoint(5, 5)), text, &anchor);
+
+    const QWidget *tip = shownToolTip();
+    QVERIFY(tip);
+    QCOMPARE(tip->height(), toolTipHeight(text));
+}
+
+void tst_SelectionDetails::linesWithinHeight_data()
+{
+    QTest::addColumn<int>("height");
+
+    QTest::newRow("lower than one line") << 5;
+    QTest::newRow("a few lines") << 100;
+    QTest::newRow("the offscreen screen") << 600;
+    QTest::newRow("a 768-pixel screen") << 768;
+    QTest::newRow("a 1080-pixel screen") << 1080;
+    QTest::newRow("a 2160-pixel screen") << 2160;
+}
+
+// As many lines as fit: one more does not.
+void tst_SelectionDetails::linesWithinHeight()
+{
+    QFETCH(int, height);
+    const auto rows = [](int count) {
+        QStringList lines;
+        for (int i = 0; i < count; ++i)
+            lines.append(QStringLiteral("\u25b8 1973\t\t$  12.000 K"));
+        return lines.join(QLatin1Char('\n'));
+    };
+
+    const int lines = toolTipLinesWithin(height);
+
+    if (lines > 0)
+        QVERIFY2(toolTipHeight(rows(lines)) <= height, qPrintable(QString::number(lines)));
+    QVERIFY2(toolTipHeight(rows(lines + 1)) > height, qPrintable(QString::number(lines)));
+}
+
+// The 117 years of a table do not fit the screen: the tool tip shows the name, the rows around
+// the clicked year and the total, all of it on the screen.
+void tst_SelectionDetails::clickShowsRowsThatFitTheScreen()
+{
+    QVector<float> values;
+    QStringList years;
+    for (int i = 0; i < 117; ++i) {
+        values.append(float(100 + i % 7));
+        years.append(QString::number(1900 + i));
+    }
+    DataSet data = makeDataSet({{QStringLiteral("Drought"), values}});
+    data.timeLabels = years;
+    data.timeHeader = QStringLiteral("Year");
+    GraphScene scene;
+    scene.setLabeling(false);
+    scene.redraw(data);
+    GraphView view(&scene);
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.fitScene();
+
+    // Nearer to 1960 than to 1961.
+    const double step = 1024.0 / 116.0;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view.mapFromScene(QPointF(60.3 * step, -50.0)));
+
+    QCOMPARE(scene.selectedItems().size(), 1);
+    QVERIFY(QToolTip::isVisible());
+    const QScreen *screen = view.screen();
+    const Layer &layer = scene.lastDrawnData().layers.first();
+    const int lines = toolTipLinesWithin(screen->availableGeometry().height());
+    QCOMPARE(QToolTip::text(),
+             GraphScene::layerDetails(layer, years, QStringLiteral("Year"), 60, lines));
+    QCOMPARE(QToolTip::text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Drought"));
+    QVERIFY(QToolTip::text().contains(QStringLiteral("\n\u25b8 1960\t\t")));
+    const QWidget *tip = shownToolTip();
+    QVERIFY(tip);
+    QVERIFY2(screen->availableGeometry().contains(tip->geometry()),
+             qPrintable(QStringLiteral("%1 x %2 at (%3, %4)")
+                                .arg(tip->width())
+                                .arg(tip->height())
+                                .arg(tip->x())
+                                .arg(tip->y())));
 }
 
 void tst_SelectionDetails::selectAndCheck(GraphScene &scene, const QPointF &pos,
