@@ -233,9 +233,9 @@ bool measureStages(const QString &fileName, const QStringList &stages, int runs,
         // As the tool tip of a click at its middle time point shows them on a 1080-pixel screen.
         const Layer &layer = data.layers.first();
         report(BenchStage::details, medianMs(runs, [&] {
-                   const QString text
-                           = GraphScene::layerDetails(layer, data.timeLabels, data.timeHeader,
-                                                      data.count / 2, toolTipLinesWithin(1080));
+                   const QString text = GraphScene::layerDetails(
+                           layer, data.timeLabels, data.timeHeader, data.count / 2,
+                           toolTipLinesWithin(1080), data.valueHeader);
                    Q_UNUSED(text)
                }));
     }

@@ -42,13 +42,14 @@ public:
 
     QImage renderToImage(int width, int height, bool keepAspect);
 
-    // The layer's values, one row per time point, and its total. When not all rows fit in
+    // The layer's values, one row per time point, and its total: a data file's as amounts, a
+    // table's as numbers under its value column's header (or "Value"). When not all rows fit in
     // `lines` lines of text, only the rows around the clicked time point (marked), or without a
     // click around the layer's maximum, as many as fit between two lines that count the rows
     // left out before and after them.
     static QString layerDetails(const Layer &layer, const QStringList &timeLabels = QStringList(),
                                 const QString &timeHeader = QString(), int clicked = -1,
-                                int lines = INT_MAX);
+                                int lines = INT_MAX, const QString &valueHeader = QString());
     // Takes an amount already truncated toward zero; wide enough for any float.
     static QString formatValue(double v);
 

@@ -1,5 +1,6 @@
 #include "view/graphitem.h"
 #include "view/graphscene.h"
+#include "view/tablevaluetext.h"
 #include "view/tooltipsize.h"
 
 #include <QBrush>
@@ -49,12 +50,18 @@ QString monthLabel(int timePoint)
             .toString(QStringLiteral("MMM"));
 }
 
-// Time points are months unless the data named them.
+// A table's values are shown as numbers, a data file's as amounts of dollars.
+QString valueText(double value, bool table)
+{
+    return table ? tableValueText(value) : GraphScene::formatValue(wholeAmount(float(value)));
+}
+
+// Time points are months unless the data named them, as tables do.
 QString detailRow(const Layer &layer, int timePoint, const QStringList &timeLabels)
 {
-    return (timeLabels.isEmpty() ? monthLabel(timePoint) : timeLabels.value(timePoint))
-            + QLatin1String("\t\t")
-            + GraphScene::formatValue(wholeAmount(layer.values.at(timePoint))) + QLatin1Char('\n');
+    const bool table = !timeLabels.isEmpty();
+    return (table ? timeLabels.value(timePoint) : monthLabel(timePoint)) + QLatin1String("\t\t")
+            + valueText(layer.values.at(timePoint), table) + QLatin1Char('\n');
 }
 
 QString leftOutRows(int count, const char *side)
@@ -94,7 +101,7 @@ void GraphScene::onSelectionChanged()
         // Always from the stored colour, so repeated selection changes do not brighten further.
         layerItem(item)->setBrush(QBrush(layer.color.lighter()));
         pendingDetails = layerDetails(layer, drawnData.timeLabels, drawnData.timeHeader,
-                                      clickedTimePoint, lines);
+                                      clickedTimePoint, lines, drawnData.valueHeader);
         QToolTip::showText(pointer, pendingDetails, view);
     }
     previousSelection = selection;
@@ -121,7 +128,8 @@ void GraphScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 }
 
 QString GraphScene::layerDetails(const Layer &layer, const QStringList &timeLabels,
-                                 const QString &timeHeader, int clicked, int lines)
+                                 const QString &timeHeader, int clicked, int lines,
+                                 const QString &valueHeader)
 {
     const int count = layer.values.size();
     const bool all = count + linesAroundAllRows <= lines || count <= 1;
@@ -133,8 +141,13 @@ QString GraphScene::layerDetails(const Layer &layer, const QStringList &timeLabe
         first = std::clamp(centre - (shown - 1) / 2, 0, count - shown);
     }
 
-    const QString timeColumn = timeLabels.isEmpty() ? QStringLiteral("Month") : timeHeader;
-    QString text = layer.name + QLatin1String("\n\n") + timeColumn + QLatin1String("\t\tData\n");
+    const bool table = !timeLabels.isEmpty();
+    const QString timeColumn = table ? timeHeader : QStringLiteral("Month");
+    const QString valueColumn = !table ? QStringLiteral("Data")
+            : valueHeader.isEmpty()    ? QStringLiteral("Value")
+                                       : valueHeader;
+    QString text = layer.name + QLatin1String("\n\n") + timeColumn + QLatin1String("\t\t")
+            + valueColumn + QLatin1Char('\n');
     if (!all)
         text += leftOutRows(first, "earlier");
     for (int i = first; i < first + shown; ++i) {
@@ -144,7 +157,7 @@ QString GraphScene::layerDetails(const Layer &layer, const QStringList &timeLabe
     }
     if (!all)
         text += leftOutRows(count - first - shown, "later");
-    text += QLatin1String("\nTotal:\t\t") + formatValue(wholeAmount(layer.sum));
+    text += QLatin1String("\nTotal:\t\t") + valueText(layer.sum, table);
     return text;
 }
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
+
 namespace {
 
 // Where a band is looked at across the width: both ends, just inside, and between.
@@ -78,21 +80,21 @@ void tst_OneTimePoint::flatBandsAcrossTheWidth_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("baseline");
     QTest::addColumn<int>("interpolation");
-    QTest::addColumn<QString>("timeColumn");
-    QTest::addColumn<QString>("timeLabel");
+    QTest::addColumn<QString>("details");
 
     const QString january = QDate(2001, 1, 1).toString(QStringLiteral("MMM"));
+    const QString tableDetails = QStringLiteral("Alpha\n\nyear\t\t%1\n2001\t\t12\n\nTotal:\t\t12");
     QTest::newRow("data file of one line, stacked, cubic")
-            << QByteArray("#CORVELLA\n\"Alpha,12\";\"Beta,7\"\n") << 0 << 0 << "Month" << january;
+            << QByteArray("#CORVELLA\n\"Alpha,12\";\"Beta,7\"\n") << 0 << 0
+            << QStringLiteral("Alpha\n\nMonth\t\tData\n%1\t\t$  12.000  \n\nTotal:\t\t$  12.000  ")
+                       .arg(january);
     QTest::newRow("wide table of one row, stream, linear")
-            << QByteArray("year,Alpha,Beta\n2001,12,7\n") << 3 << 1 << "year"
-            << "2001";
+            << QByteArray("year,Alpha,Beta\n2001,12,7\n") << 3 << 1 << tableDetails.arg("Value");
     QTest::newRow("long table of one time, themeriver, cubic")
-            << QByteArray("year,series,value\n2001,Alpha,12\n2001,Beta,7\n") << 1 << 0 << "year"
-            << "2001";
+            << QByteArray("year,series,value\n2001,Alpha,12\n2001,Beta,7\n") << 1 << 0
+            << tableDetails.arg("value");
     QTest::newRow("wide table of one row, minwiggle, linear")
-            << QByteArray("year,Alpha,Beta\n2001,12,7\n") << 2 << 1 << "year"
-            << "2001";
+            << QByteArray("year,Alpha,Beta\n2001,12,7\n") << 2 << 1 << tableDetails.arg("Value");
 }
 
 void tst_OneTimePoint::flatBandsAcrossTheWidth()
@@ -100,8 +102,7 @@ void tst_OneTimePoint::flatBandsAcrossTheWidth()
     QFETCH(QByteArray, content);
     QFETCH(int, baseline);
     QFETCH(int, interpolation);
-    QFETCH(QString, timeColumn);
-    QFETCH(QString, timeLabel);
+    QFETCH(QString, details);
 
     DataSet data = load(content);
     QCOMPARE(data.count, 1);
@@ -155,9 +156,9 @@ void tst_OneTimePoint::flatBandsAcrossTheWidth()
 
     // The details list the one time point.
     const Layer &alphaLayer = drawn.layers.at(layerIndexOf(layers.at(0)));
-    QCOMPARE(GraphScene::layerDetails(alphaLayer, drawn.timeLabels, drawn.timeHeader),
-             QStringLiteral("Alpha\n\n%1\t\tData\n%2\t\t$  12.000  \n\nTotal:\t\t$  12.000  ")
-                     .arg(timeColumn, timeLabel));
+    QCOMPARE(GraphScene::layerDetails(alphaLayer, drawn.timeLabels, drawn.timeHeader, -1, INT_MAX,
+                                      drawn.valueHeader),
+             details);
 
     // The view shows both bands from edge to edge, and nothing above or below the bar.
     GraphView view(&scene);

@@ -1,4 +1,5 @@
 #include "view/graphscene.h"
+#include "view/tablevaluetext.h"
 
 #include "viewtesthelpers.h"
 
@@ -52,6 +53,8 @@ class tst_SelectionDetails : public QObject
 private slots:
     void formatValue_data();
     void formatValue();
+    void tableValueText_data();
+    void tableValueText();
     void amountsTruncatedTowardZero_data();
     void amountsTruncatedTowardZero();
     void layerDetails_data();
@@ -75,6 +78,34 @@ private slots:
 private:
     void selectAndCheck(GraphScene &scene, const QPointF &pos, int expectedSelected);
 };
+
+void tst_SelectionDetails::tableValueText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("fraction") << 567.27 << "567.27";
+    QTest::newRow("thousands grouped") << 1835.0 << "1,835";
+    QTest::newRow("quarter") << 0.25 << "0.25";
+    QTest::newRow("a float's tenth") << double(0.1f) << "0.1";
+    QTest::newRow("six significant digits") << 3.14159265 << "3.14159";
+    QTest::newRow("millions to six digits") << 1234567.0 << "1,234,570";
+    QTest::newRow("negative") << -1835.5 << "-1,835.5";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("just at 0.0001") << 0.0001 << "0.0001";
+    QTest::newRow("below 0.0001 in exponent form") << 0.00001234 << "1.234e-05";
+    QTest::newRow("just below 1e15") << 999999000000000.0 << "999,999,000,000,000";
+    QTest::newRow("from 1e15 in exponent form") << 2e15 << "2e+15";
+    QTest::newRow("beyond the float range") << double(INFINITY) << "> 3.4e38";
+    QTest::newRow("beyond the float range, negative") << -double(INFINITY) << "< -3.4e38";
+}
+
+void tst_SelectionDetails::tableValueText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(::tableValueText(value), text);
+}
 
 void tst_SelectionDetails::formatValue_data()
 {
@@ -230,11 +261,12 @@ void tst_SelectionDetails::longListAroundClick()
     const auto counted = [](int rows, const char *side) {
         return QStringLiteral("(%1 %2 %3)\n").arg(rows).arg(side).arg(rows == 1 ? "row" : "rows");
     };
-    QString expected = QStringLiteral("Long run\n\nYear\t\tData\n") + counted(first, "earlier");
+    const QLocale grouped(QLocale::English, QLocale::UnitedStates);
+    QString expected = QStringLiteral("Long run\n\nYear\t\tValue\n") + counted(first, "earlier");
     for (int i = first; i < first + shown; ++i)
         expected += (i == clicked ? QStringLiteral("\u25b8 ") : QString()) + years.at(i)
-                + QStringLiteral("\t\t") + GraphScene::formatValue(i + 1) + QLatin1Char('\n');
-    expected += counted(count - first - shown, "later") + QStringLiteral("\nTotal:\t\t$ 123.457 M");
+                + QStringLiteral("\t\t") + grouped.toString(i + 1) + QLatin1Char('\n');
+    expected += counted(count - first - shown, "later") + QStringLiteral("\nTotal:\t\t123,457,000");
     QCOMPARE(text, expected);
     QCOMPARE(text.count(QLatin1Char('\n')) + 1, std::max(lines, 8));
 }
@@ -468,16 +500,18 @@ void tst_SelectionDetails::tableTimeLabelsReplaceMonths()
     for (int i = 0; i < data.count; ++i)
         data.timeLabels.append(QString::number(2001 + i));
     data.timeHeader = QStringLiteral("Year");
+    data.valueHeader = QStringLiteral("Deaths");
     scene.redraw(data);
     QGraphicsView view(&scene);
 
     pressOnScene(scene, data.layers.at(1).labelPos);
 
-    QString expected = QStringLiteral("Beta\n\nYear\t\tData\n");
+    // A table's values as numbers, under its value column's header.
+    QString expected = QStringLiteral("Beta\n\nYear\t\tDeaths\n");
     for (int i = 0; i < data.count; ++i)
         expected += QString::number(2001 + i) + QStringLiteral("\t\t")
-                + GraphScene::formatValue(data.layers.at(1).values.at(i)) + QStringLiteral("\n");
-    expected += QStringLiteral("\nTotal:\t\t$ 830.000  ");
+                + QString::number(data.layers.at(1).values.at(i)) + QStringLiteral("\n");
+    expected += QStringLiteral("\nTotal:\t\t830");
     QCOMPARE(QToolTip::text(), expected);
 }
 
