@@ -3,6 +3,7 @@
 #include <QPainterPath>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPointF;
