@@ -150,8 +150,11 @@ int LayerTable::create(const QString &name, int j)
     created.name = name;
     created.values.fill(0.0f, count);
     created.firstIndex = j;
-    created.lastIndex = count - 1;
-    hot.push_back(Hot {&created, created.values.data(), -1, -1});
+    Hot h;
+    h.layer = &created;
+    h.values = created.values.data();
+    h.lastIndex = count - 1;
+    hot.push_back(h);
     if (namesIndexed)
         byName.insert(name, layer);
     return layer;
@@ -179,8 +182,8 @@ int LayerTable::follow(int layer)
 
 void LayerTable::add(int layer, int j, float v)
 {
-    const Hot &h = hot[std::size_t(layer)];
-    addLayerValue(*h.layer, h.values, j, v);
+    Hot &h = hot[std::size_t(layer)];
+    addLayerValue(h, h.values, j, v);
 }
 
 std::vector<int> LayerTable::orderByName() const
@@ -234,6 +237,13 @@ std::vector<int> LayerTable::orderByName() const
 QList<Layer> LayerTable::takeLayers()
 {
     // The list's nodes change places, the records in them stay put.
+    for (const Hot &h : hot) {
+        h.layer->lastIndex = h.lastIndex;
+        h.layer->maxIndex = h.maxIndex;
+        h.layer->maxValue = h.maxValue;
+        h.layer->sum = h.sum;
+        h.layer->volatility = h.volatility;
+    }
     const std::vector<int> order = orderByName();
     std::vector<int> positionOf(order.size());
     std::iota(positionOf.begin(), positionOf.end(), 0);

@@ -40,6 +40,12 @@ private:
         int key = -1;
         // The layer that followed this one on the last line naming both, for the next guess.
         int next = -1;
+        // The attributes the values change, handed to the layer at the end.
+        int lastIndex = 0;
+        int maxIndex = -1;
+        float maxValue = 0.0f;
+        float sum = 0.0f;
+        float volatility = 0.0f;
     };
     // A run of name bytes in `bytes`, and the layer it names.
     struct Key
