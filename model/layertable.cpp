@@ -77,7 +77,7 @@ void LayerTable::addKey(const char *begin, std::size_t size, quint32 hash, int l
     bytes.insert(bytes.end(), begin, begin + size);
     // At most half full, so that a miss ends soon.
     if (2 * keys.size() > buckets.size())
-        growSlots();
+        growBuckets();
     const std::size_t mask = buckets.size() - 1;
     std::size_t s = hash & mask;
     while (buckets[s].key >= 0)
@@ -85,7 +85,7 @@ void LayerTable::addKey(const char *begin, std::size_t size, quint32 hash, int l
     buckets[s] = Bucket {hash, key};
 }
 
-void LayerTable::growSlots()
+void LayerTable::growBuckets()
 {
     std::vector<Bucket> old(buckets.size() * 2, Bucket {0, -1});
     old.swap(buckets);
@@ -204,9 +204,9 @@ std::vector<int> LayerTable::orderByName() const
         const Key &key = keys[std::size_t(hot[std::size_t(layer)].key)];
         return std::string_view(bytes.data() + key.offset, key.size);
     };
-    std::size_t shared = order.empty() ? 0 : name(0).size();
+    const std::string_view a = order.empty() ? std::string_view() : name(0);
+    std::size_t shared = a.size();
     for (const int layer : order) {
-        const std::string_view a = name(0);
         const std::string_view b = name(layer);
         shared = std::size_t(
                 std::mismatch(a.begin(), a.begin() + std::min(shared, b.size()), b.begin()).first
@@ -236,7 +236,6 @@ std::vector<int> LayerTable::orderByName() const
 
 QList<Layer> LayerTable::takeLayers()
 {
-    // The list's nodes change places, the records in them stay put.
     for (const Hot &h : hot) {
         h.layer->lastIndex = h.lastIndex;
         h.layer->maxIndex = h.maxIndex;
@@ -248,6 +247,7 @@ QList<Layer> LayerTable::takeLayers()
     std::vector<int> positionOf(order.size());
     std::iota(positionOf.begin(), positionOf.end(), 0);
     std::vector<int> layerAt = positionOf;
+    // The list's nodes change places, the records in them stay put.
     for (int i = 0; i < int(order.size()); ++i) {
         const int wanted = order[std::size_t(i)];
         const int from = positionOf[std::size_t(wanted)];

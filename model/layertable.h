@@ -58,7 +58,7 @@ private:
     bool matches(int key, const char *begin, std::size_t size) const;
     int findKey(const char *begin, std::size_t size, quint32 hash) const;
     void addKey(const char *begin, std::size_t size, quint32 hash, int layer);
-    void growSlots();
+    void growBuckets();
     int create(const QString &name, int j);
     void indexNames();
     int follow(int layer);
