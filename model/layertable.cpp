@@ -55,7 +55,8 @@ void LayerTable::startLine()
 bool LayerTable::matches(int key, const char *begin, std::size_t size) const
 {
     const Key &k = keys[std::size_t(key)];
-    return k.size == size && std::memcmp(begin, bytes.data() + k.offset, size) == 0;
+    // An empty name may come before any bytes are kept, and memcmp takes no null pointer.
+    return k.size == size && (size == 0 || std::memcmp(begin, bytes.data() + k.offset, size) == 0);
 }
 
 int LayerTable::findKey(const char *begin, std::size_t size, quint32 hash) const
