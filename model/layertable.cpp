@@ -52,7 +52,7 @@ void LayerTable::startLine()
     previous = -1;
 }
 
-bool LayerTable::matches(int key, const char *begin, std::size_t size) const
+inline bool LayerTable::matches(int key, const char *begin, std::size_t size) const
 {
     const Key &k = keys[std::size_t(key)];
     // An empty name may come before any bytes are kept, and memcmp takes no null pointer.
