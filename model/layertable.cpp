@@ -5,10 +5,46 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <numeric>
+#include <string_view>
+
+namespace {
+
+quint64 mix(quint64 h, quint64 word)
+{
+    h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 31);
+}
+
+quint32 hashBytes(const char *begin, std::size_t size)
+{
+    quint64 h = 0x9E3779B97F4A7C15ULL ^ size;
+    for (; size >= 8; begin += 8, size -= 8) {
+        quint64 word;
+        std::memcpy(&word, begin, 8);
+        h = mix(h, word);
+    }
+    if (size > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, begin, size);
+        h = mix(h, word);
+    }
+    return quint32((h * 0x94D049BB133111EBULL) >> 32);
+}
+
+bool isAscii(const char *begin, const char *end)
+{
+    unsigned char any = 0;
+    for (const char *c = begin; c != end; ++c)
+        any |= static_cast<unsigned char>(*c);
+    return any < 0x80;
+}
+
+} // namespace
 
 LayerTable::LayerTable(int count)
     : count(count)
+    , buckets(64, Bucket {0, -1})
 { }
 
 void LayerTable::startLine()
@@ -16,59 +52,123 @@ void LayerTable::startLine()
     previous = -1;
 }
 
+inline bool LayerTable::matches(int key, const char *begin, std::size_t size) const
+{
+    const Key &k = keys[std::size_t(key)];
+    // An empty name may come before any bytes are kept, and memcmp takes no null pointer.
+    return k.size == size && (size == 0 || std::memcmp(begin, bytes.data() + k.offset, size) == 0);
+}
+
+int LayerTable::findKey(const char *begin, std::size_t size, quint32 hash) const
+{
+    const std::size_t mask = buckets.size() - 1;
+    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+        const Bucket &bucket = buckets[s];
+        if (bucket.key < 0)
+            return -1;
+        if (bucket.hash == hash && matches(bucket.key, begin, size))
+            return bucket.key;
+    }
+}
+
+void LayerTable::addKey(const char *begin, std::size_t size, quint32 hash, int layer)
+{
+    const int key = int(keys.size());
+    keys.push_back(Key {quint32(bytes.size()), quint32(size), layer});
+    bytes.insert(bytes.end(), begin, begin + size);
+    // At most half full, so that a miss ends soon.
+    if (2 * keys.size() > buckets.size())
+        growBuckets();
+    const std::size_t mask = buckets.size() - 1;
+    std::size_t s = hash & mask;
+    while (buckets[s].key >= 0)
+        s = (s + 1) & mask;
+    buckets[s] = Bucket {hash, key};
+}
+
+void LayerTable::growBuckets()
+{
+    std::vector<Bucket> old(buckets.size() * 2, Bucket {0, -1});
+    old.swap(buckets);
+    const std::size_t mask = buckets.size() - 1;
+    for (const Bucket &bucket : old) {
+        if (bucket.key < 0)
+            continue;
+        std::size_t s = bucket.hash & mask;
+        while (buckets[s].key >= 0)
+            s = (s + 1) & mask;
+        buckets[s] = bucket;
+    }
+}
+
 int LayerTable::find(const char *begin, const char *limit, int j)
 {
     // Files tend to name their layers in the same order on every line. A name holds no comma, so
     // a known name followed by one, or by the limit, is the whole name.
-    const int guess = previous < 0 ? firstOfLine : entries[std::size_t(previous)]->next;
+    const int guess = previous < 0 ? firstOfLine : hot[std::size_t(previous)].next;
     if (guess >= 0) {
-        const Entry &entry = *entries[std::size_t(guess)];
-        const int size = entry.key.size();
-        if (entry.keyed && size <= limit - begin && (begin + size == limit || begin[size] == ',')
-            && std::memcmp(begin, entry.key.constData(), std::size_t(size)) == 0)
+        const int key = hot[std::size_t(guess)].key;
+        const std::size_t size = key >= 0 ? keys[std::size_t(key)].size : 0;
+        if (key >= 0 && size <= std::size_t(limit - begin)
+            && (begin + size == limit || begin[size] == ',') && matches(key, begin, size))
             return follow(guess);
     }
     const void *comma = std::memchr(begin, ',', std::size_t(limit - begin));
     const char *end = comma ? static_cast<const char *>(comma) : limit;
-    const std::string_view bytes(begin, std::size_t(end - begin));
-    const auto known = byBytes.find(bytes);
-    if (known != byBytes.end())
-        return follow(known->second);
+    const std::size_t size = std::size_t(end - begin);
+    const quint32 hash = hashBytes(begin, size);
+    const int known = findKey(begin, size, hash);
+    if (known >= 0)
+        return follow(keys[std::size_t(known)].layer);
 
     // Other bytes may decode to a known name, invalid sequences for example.
-    const QString name = decodeUtf8Inside(begin, end);
-    const auto named = byName.constFind(name);
-    if (named != byName.constEnd()) {
-        aliases.emplace_back(begin, int(end - begin));
-        byBytes.emplace(std::string_view(aliases.back().constData(), bytes.size()), *named);
-        return follow(*named);
+    const bool plain = !namesIndexed && isAscii(begin, end);
+    if (!plain)
+        indexNames();
+    const QString name
+            = plain ? QString::fromLatin1(begin, int(size)) : decodeUtf8Inside(begin, end);
+    int layer = plain ? -1 : byName.value(name, -1);
+    if (layer < 0) {
+        layer = create(name, j);
+        hot.back().key = int(keys.size());
     }
-    const int layer = create(name, j);
-    Entry &entry = *entries.back();
-    entry.key = QByteArray(begin, int(end - begin));
-    entry.keyed = true;
-    byBytes.emplace(std::string_view(entry.key.constData(), bytes.size()), layer);
+    addKey(begin, size, hash, layer);
     return follow(layer);
 }
 
 int LayerTable::find(const QString &name, int j)
 {
+    indexNames();
     const auto named = byName.constFind(name);
     return follow(named != byName.constEnd() ? *named : create(name, j));
 }
 
 int LayerTable::create(const QString &name, int j)
 {
-    entries.push_back(std::make_unique<Entry>());
-    Entry &entry = *entries.back();
-    entry.layer.name = name;
-    entry.layer.values.fill(0.0f, count);
-    entry.layer.firstIndex = j;
-    entry.layer.lastIndex = count - 1;
-    entry.values = entry.layer.values.data();
-    const int layer = int(entries.size()) - 1;
-    byName.insert(name, layer);
+    const int layer = int(hot.size());
+    layers.append(Layer());
+    Layer &created = layers.last();
+    created.name = name;
+    created.values.fill(0.0f, count);
+    created.firstIndex = j;
+    Hot h;
+    h.layer = &created;
+    h.values = created.values.data();
+    h.lastIndex = count - 1;
+    hot.push_back(h);
+    if (namesIndexed)
+        byName.insert(name, layer);
     return layer;
+}
+
+void LayerTable::indexNames()
+{
+    if (namesIndexed)
+        return;
+    namesIndexed = true;
+    byName.reserve(int(hot.size()));
+    for (int layer = 0; layer < int(hot.size()); ++layer)
+        byName.insert(hot[std::size_t(layer)].layer->name, layer);
 }
 
 int LayerTable::follow(int layer)
@@ -76,35 +176,91 @@ int LayerTable::follow(int layer)
     if (previous < 0)
         firstOfLine = layer;
     else
-        entries[std::size_t(previous)]->next = layer;
+        hot[std::size_t(previous)].next = layer;
     previous = layer;
     return layer;
 }
 
 void LayerTable::add(int layer, int j, float v)
 {
-    Entry &entry = *entries[std::size_t(layer)];
-    addLayerValue(entry.layer, entry.values, j, v);
+    Hot &h = hot[std::size_t(layer)];
+    addLayerValue(h, h.values, j, v);
+}
+
+std::vector<int> LayerTable::orderByName() const
+{
+    std::vector<int> order(hot.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (namesIndexed) {
+        std::sort(order.begin(), order.end(), [this](int a, int b) {
+            return precedesByName(hot[std::size_t(a)].layer->name, hot[std::size_t(b)].layer->name);
+        });
+        return order;
+    }
+
+    // Every name is then its own ASCII key, whose bytes sort as its code units do. Past the
+    // prefix that all names share, their next eight bytes settle most comparisons without
+    // reaching the names themselves.
+    const auto name = [this](int layer) {
+        const Key &key = keys[std::size_t(hot[std::size_t(layer)].key)];
+        return std::string_view(bytes.data() + key.offset, key.size);
+    };
+    const std::string_view a = order.empty() ? std::string_view() : name(0);
+    std::size_t shared = a.size();
+    for (const int layer : order) {
+        const std::string_view b = name(layer);
+        shared = std::size_t(
+                std::mismatch(a.begin(), a.begin() + std::min(shared, b.size()), b.begin()).first
+                - a.begin());
+    }
+    struct Sortable
+    {
+        quint64 prefix;
+        int layer;
+    };
+    std::vector<Sortable> sortable;
+    sortable.reserve(order.size());
+    for (const int layer : order) {
+        const std::string_view rest = name(layer).substr(shared);
+        quint64 prefix = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            prefix = prefix << 8 | (i < rest.size() ? static_cast<unsigned char>(rest[i]) : 0U);
+        sortable.push_back(Sortable {prefix, layer});
+    }
+    std::sort(sortable.begin(), sortable.end(), [&name](const Sortable &a, const Sortable &b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : name(a.layer) < name(b.layer);
+    });
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = sortable[i].layer;
+    return order;
 }
 
 QList<Layer> LayerTable::takeLayers()
 {
-    std::vector<const Layer *> order;
-    order.reserve(entries.size());
-    for (const auto &entry : entries)
-        order.push_back(&entry->layer);
-    // Files often name their layers in order already.
-    const auto inNameOrder
-            = [](const Layer *a, const Layer *b) { return precedesByName(a->name, b->name); };
-    if (!std::is_sorted(order.begin(), order.end(), inNameOrder))
-        std::sort(order.begin(), order.end(), inNameOrder);
-    QList<Layer> layers;
-    layers.reserve(int(order.size()));
-    for (const Layer *layer : order)
-        layers.append(*layer);
-    entries.clear();
-    byBytes.clear();
-    aliases.clear();
-    byName.clear();
-    return layers;
+    for (const Hot &h : hot) {
+        h.layer->lastIndex = h.lastIndex;
+        h.layer->maxIndex = h.maxIndex;
+        h.layer->maxValue = h.maxValue;
+        h.layer->sum = h.sum;
+        h.layer->volatility = h.volatility;
+    }
+    const std::vector<int> order = orderByName();
+    std::vector<int> positionOf(order.size());
+    std::iota(positionOf.begin(), positionOf.end(), 0);
+    std::vector<int> layerAt = positionOf;
+    // The list's nodes change places, the records in them stay put.
+    for (int i = 0; i < int(order.size()); ++i) {
+        const int wanted = order[std::size_t(i)];
+        const int from = positionOf[std::size_t(wanted)];
+        if (from == i)
+            continue;
+        layers.swapItemsAt(i, from);
+        const int displaced = layerAt[std::size_t(i)];
+        layerAt[std::size_t(from)] = displaced;
+        positionOf[std::size_t(displaced)] = from;
+        layerAt[std::size_t(i)] = wanted;
+        positionOf[std::size_t(wanted)] = i;
+    }
+    hot.clear();
+    return std::move(layers);
 }

@@ -2,15 +2,11 @@
 
 #include "model/layer.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
-#include <deque>
-#include <memory>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The layers of a data file while it is read: found by the bytes of their names, one layer per
@@ -30,30 +26,61 @@ public:
     int find(const QString &name, int j);
     // Value v of the field at time point j, with the attributes it changes.
     void add(int layer, int j, float v);
-    // The layers in ascending order of their names, as QString compares them.
+    // The layers in ascending order of their names, as QString compares them; called once, last.
     QList<Layer> takeLayers();
 
 private:
-    struct Entry
+    // What every field touches of its layer, kept apart from the layer records and compact, so
+    // that a file of many layers is not read from cache misses.
+    struct Hot
     {
-        Layer layer;
+        Layer *layer = nullptr;
         float *values = nullptr;
-        // The name's bytes as first read; a layer first found by its decoded name has none.
-        QByteArray key;
-        bool keyed = false;
+        // The name's bytes as first read, or -1 for a layer first found by its decoded name.
+        int key = -1;
         // The layer that followed this one on the last line naming both, for the next guess.
         int next = -1;
+        // The attributes the values change, handed to the layer at the end.
+        int lastIndex = 0;
+        int maxIndex = -1;
+        float maxValue = 0.0f;
+        float sum = 0.0f;
+        float volatility = 0.0f;
+    };
+    // A run of name bytes in `bytes`, and the layer it names.
+    struct Key
+    {
+        quint32 offset;
+        quint32 size;
+        int layer;
     };
 
+    bool matches(int key, const char *begin, std::size_t size) const;
+    int findKey(const char *begin, std::size_t size, quint32 hash) const;
+    void addKey(const char *begin, std::size_t size, quint32 hash, int layer);
+    void growBuckets();
     int create(const QString &name, int j);
+    void indexNames();
     int follow(int layer);
+    std::vector<int> orderByName() const;
 
     int count;
-    // Held by pointer: growing a vector of Layer records would copy them, since QPainterPath
-    // cannot move, and the keys must stay in place for the views into them.
-    std::vector<std::unique_ptr<Entry>> entries;
-    std::unordered_map<std::string_view, int> byBytes;
-    std::deque<QByteArray> aliases;
+    // In the order they were found. QList keeps each record in a node of its own, which stays
+    // where it is as the list grows and is handed on, in name order, without a copy.
+    QList<Layer> layers;
+    std::vector<Hot> hot;
+    std::vector<char> bytes;
+    std::vector<Key> keys;
+    // Open addressing over `keys`: the key's hash beside its index, -1 for a free bucket.
+    struct Bucket
+    {
+        quint32 hash;
+        int key;
+    };
+    std::vector<Bucket> buckets;
+    // Only needed once a name is not plain ASCII: every earlier name was then read from its own
+    // bytes, and ASCII bytes decode to a name of their own.
+    bool namesIndexed = false;
     QHash<QString, int> byName;
     int previous = -1;
     int firstOfLine = -1;

@@ -6,8 +6,10 @@
 
 // Stores value v at time point j of a layer whose values start at `values`, and updates the
 // attributes derived from it. Every reader calls it in time order, so the same data gives the
-// same attributes from a data file and from a table.
-inline void addLayerValue(Layer &layer, float *values, int j, float v)
+// same attributes from a data file and from a table. Attributes may also be gathered apart from
+// the layer, in any record with members of the same names.
+template<typename Attributes = Layer>
+inline void addLayerValue(Attributes &layer, float *values, int j, float v)
 {
     if (v > layer.maxValue) {
         layer.maxValue = v;

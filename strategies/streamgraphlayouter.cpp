@@ -2,7 +2,9 @@
 
 #include "model/dataset.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -28,30 +30,33 @@ QString StreamGraphLayouter::name() const
 void StreamGraphLayouter::computeBaseline(DataSet &data, QVector<double> &baseline)
 {
     const int count = data.count;
-    QVector<double> totals(count, 0.0);
+    // Plain arrays: these loops run over every layer and time point, and a QVector's non-const
+    // index checks for sharing at every step.
+    std::vector<double> totals(std::size_t(std::max(count, 0)), 0.0);
     for (const Layer *layer : qAsConst(data.drawOrder)) {
         for (int t = 0; t < count; ++t)
-            totals[t] += layer->values.value(t);
+            totals[std::size_t(t)] += layer->values.value(t);
     }
 
-    QVector<double> slopes(count, 0.0);
+    std::vector<double> slopes(totals.size(), 0.0);
     // The changes of the layers below, carried upwards so the work stays linear in the layers.
-    QVector<double> changeBelow(count, 0.0);
+    std::vector<double> changeBelow(totals.size(), 0.0);
     for (const Layer *layer : qAsConst(data.drawOrder)) {
         const QVector<float> &values = layer->values;
         for (int t = 1; t < count; ++t) {
+            const std::size_t i = std::size_t(t);
             const double own = change(values.value(t - 1), values.value(t));
             // An empty column has no layer to keep still; 0 / 0 would poison every later entry.
-            if (totals.at(t) != 0.0)
-                slopes[t] -= (values.value(t) / totals.at(t)) * (own * 0.5 + changeBelow.at(t));
-            changeBelow[t] += own;
+            if (totals[i] != 0.0)
+                slopes[i] -= (values.value(t) / totals[i]) * (own * 0.5 + changeBelow[i]);
+            changeBelow[i] += own;
         }
     }
 
     baseline.fill(0.0, count);
     double sum = 0.0;
     for (int t = 0; t < count; ++t) {
-        sum += slopes.at(t);
+        sum += slopes[std::size_t(t)];
         baseline[t] = sum;
     }
 }

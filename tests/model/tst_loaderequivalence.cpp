@@ -77,6 +77,7 @@ struct Mix
     int framing = 0;
     int rawFields = 0;
     bool steadyOrder = false;
+    int manyNames = 0;
 };
 
 const QList<QByteArray> plainNames {"A",          "B", "C",   "Alpha", "Beta", "Series 001",
@@ -178,8 +179,10 @@ private:
     QByteArray line()
     {
         QList<QByteArray> names = mix.steadyOrder ? plainNames : QList<QByteArray>();
-        for (int k = between(1, 8); !mix.steadyOrder && k > 0; --k)
-            names.append(chance(mix.exoticNames) ? pick(exoticNames) : pick(plainNames));
+        for (int k = between(1, mix.manyNames > 0 ? 40 : 8); !mix.steadyOrder && k > 0; --k)
+            names.append(chance(mix.exoticNames)                              ? pick(exoticNames)
+                                 : mix.manyNames > 0 && chance(mix.manyNames) ? manyName()
+                                                                              : pick(plainNames));
         QByteArrayList fields;
         for (const QByteArray &name : names) {
             if (!mix.steadyOrder || chance(70))
@@ -188,6 +191,14 @@ private:
         if (chance(mix.framing))
             fields.append(pick({"", "x", "\"\"", " "}));
         return fields.join(';');
+    }
+
+    // Names enough to fill a file with layers, over a shared prefix longer than the prefix that
+    // the loader's sort compares first, some of them the start of others.
+    QByteArray manyName()
+    {
+        return "Series "
+                + QByteArray::number(between(0, 20000)).rightJustified(between(1, 14), '0');
     }
 
     QByteArray field(const QByteArray &name)
@@ -282,6 +293,11 @@ void TestLoaderEquivalence::matchesPlainReading_data()
     raw.exoticNames = 20;
     QTest::newRow("fields of random bytes") << raw;
     QTest::newRow("everything at once") << Mix {30, 30, 30, 20, 10, false};
+    Mix many;
+    many.manyNames = 90;
+    QTest::newRow("many names sharing a long prefix") << many;
+    many.exoticNames = 2;
+    QTest::newRow("many plain names, then a multi-byte or invalid one") << many;
 }
 
 void TestLoaderEquivalence::matchesPlainReading()
