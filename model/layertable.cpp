@@ -7,8 +7,9 @@
 #include <cstring>
 #include <vector>
 
-LayerTable::LayerTable(int count)
+LayerTable::LayerTable(int count, qint64 maxLayers)
     : count(count)
+    , maxLayers(maxLayers)
 { }
 
 void LayerTable::startLine()
@@ -62,10 +63,15 @@ int LayerTable::create(const QString &name, int j)
     entries.push_back(std::make_unique<Entry>());
     Entry &entry = *entries.back();
     entry.layer.name = name;
-    entry.layer.values.fill(0.0f, count);
     entry.layer.firstIndex = j;
     entry.layer.lastIndex = count - 1;
-    entry.values = entry.layer.values.data();
+    if (size() <= maxLayers) {
+        entry.layer.values.fill(0.0f, count);
+        entry.values = entry.layer.values.data();
+    } else {
+        spare.resize(std::size_t(count));
+        entry.values = spare.data();
+    }
     const int layer = int(entries.size()) - 1;
     byName.insert(name, layer);
     return layer;

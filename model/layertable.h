@@ -18,8 +18,10 @@
 class LayerTable
 {
 public:
-    // count: the number of time points, which every layer has values for.
-    explicit LayerTable(int count);
+    // count: the number of time points, which every layer has values for. Layers beyond
+    // maxLayers are counted but hold no values, so that a file too large is refused with the
+    // number of its layers before they take the memory.
+    LayerTable(int count, qint64 maxLayers);
 
     // Called before the first field of each line.
     void startLine();
@@ -32,6 +34,7 @@ public:
     void add(int layer, int j, float v);
     // The layers in ascending order of their names, as QString compares them.
     QList<Layer> takeLayers();
+    qint64 size() const { return qint64(entries.size()); }
 
 private:
     struct Entry
@@ -49,6 +52,9 @@ private:
     int follow(int layer);
 
     int count;
+    qint64 maxLayers;
+    // Where the layers beyond maxLayers write their values.
+    std::vector<float> spare;
     // Held by pointer: growing a vector of Layer records would copy them, since QPainterPath
     // cannot move, and the keys must stay in place for the views into them.
     std::vector<std::unique_ptr<Entry>> entries;

@@ -1,4 +1,5 @@
 #include "model/tablelayout.h"
+#include "model/quotedtext.h"
 
 #include "model/tablecells.h"
 #include "model/tablefailure.h"
@@ -133,10 +134,12 @@ bool LayoutChooser::nameColumns(const QStringList &header, const QStringList &co
                 found = k;
         }
         if (found < 0)
-            return failure.at(1, TableFailure::tr("no column \"%1\" in the header").arg(column));
+            return failure.at(
+                    1, TableFailure::tr("no column %1 in the header").arg(quotedText(column)));
         if (std::find(named.begin(), named.end(), found) != named.end())
             return failure.at(
-                    1, TableFailure::tr("column \"%1\" is named twice").arg(header.at(found)));
+                    1,
+                    TableFailure::tr("column %1 is named twice").arg(quotedText(header.at(found))));
         named.push_back(found);
     }
     return true;
