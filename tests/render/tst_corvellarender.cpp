@@ -14,6 +14,10 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include <thread>
+
 namespace {
 
 struct Run
@@ -131,6 +135,8 @@ private slots:
 
     void commandLines_data();
     void commandLines();
+    void readsStreams_data();
+    void readsStreams();
     void helpAndVersion_data();
     void helpAndVersion();
     void writesNoLogFile();
@@ -148,7 +154,7 @@ private slots:
     void topDrawsRestAsOneLoadedLayer();
 
 private:
-    Run render(const QStringList &arguments);
+    Run render(const QStringList &arguments, const QByteArray &input = QByteArray());
     bool write(const QString &name, const QByteArray &content) const;
     QString path(const QString &name) const { return work->filePath(name); }
 
@@ -172,6 +178,8 @@ void tst_CorvellaRender::init()
     QVERIFY(QFile::copy(QFINDTESTDATA("data/empty.dat"), path(QStringLiteral("empty.dat"))));
     QVERIFY(QFile::copy(QFINDTESTDATA("data/unreadable.dat"),
                         path(QStringLiteral("unreadable.dat"))));
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/unreadable.dat"), path(QStringLiteral("a%2b.dat"))));
+    QVERIFY(write(QStringLiteral("nul.dat"), QByteArray("#CORVELLA\n\"A,1\"\n\0\"B,2\"\n", 21)));
     for (const char *table : {"observations.csv", "wide.csv"})
         QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("data/") + QLatin1String(table)),
                             path(QLatin1String(table))));
@@ -181,7 +189,7 @@ void tst_CorvellaRender::init()
 }
 
 // Without a display and without a platform chosen, as on a server, with a home of its own.
-Run tst_CorvellaRender::render(const QStringList &arguments)
+Run tst_CorvellaRender::render(const QStringList &arguments, const QByteArray &input)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
@@ -192,6 +200,8 @@ Run tst_CorvellaRender::render(const QStringList &arguments)
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(work->path());
     process.start(QStringLiteral(CORVELLA_RENDER), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -259,6 +269,18 @@ void tst_CorvellaRender::commandLines_data()
                         + "unreadable.dat: values that could not be read count as -1: 2, the "
                           "first on line 2."})
             << QStringList {"unreadable.png"};
+    QTest::newRow("placeholders in a file name")
+            << QStringList {"a%2b.dat", "-o", "a.png", "--size", "30x20"} << 0
+            << exactly({usage
+                        + "a%2b.dat: values that could not be read count as -1: 2, the first on "
+                          "line 2."})
+            << QStringList {"a.png"};
+    QTest::newRow("NUL byte")
+            << QStringList {"nul.dat", "-o", "nul.png", "--size", "30x20"} << 0
+            << exactly({usage
+                        + "nul.dat: The file holds a NUL byte on line 3; the text after it was "
+                          "not read."})
+            << QStringList {"nul.png"};
     QTest::newRow("values that could not be read, quiet")
             << QStringList {"-q", "unreadable.dat", "-o", "unreadable.png", "--size", "30x20"} << 0
             << QStringList() << QStringList {"unreadable.png"};
@@ -283,8 +305,8 @@ void tst_CorvellaRender::commandLines_data()
                             "30x20"}
             << 0 << QStringList() << QStringList {"observations.png"};
     QTest::newRow("wide table from named columns")
-            << QStringList {"wide.csv", "-o", "wide.png", "--columns", "year,comedy", "--size",
-                            "30x20"}
+            << QStringList {"wide.csv",    "-o",     "wide.png", "--columns",
+                            "year,comedy", "--size", "30x20"}
             << 0 << QStringList() << QStringList {"wide.png"};
     QTest::newRow("missing folder of the output made")
             << QStringList {"two.dat", "-o", "figures/new/", "-q", "--size", "30x20"} << 0
@@ -348,6 +370,10 @@ void tst_CorvellaRender::commandLines_data()
                    QStringLiteral("Invalid number of layers '%1': use a whole number of at "
                                   "least 1.")
                            .arg(QLatin1String(top)));
+    usageError("size with a placeholder", {"two.dat", "-o", "x.png", "--size", "%1x"},
+               "Invalid size '%1x': use WIDTHxHEIGHT, each 1 to 10000.");
+    usageError("standard input twice", {"-", "two.dat", "-", "-o", "other/"},
+               "Standard input (-) can be read only once.");
     usageError("one colour", {"two.dat", "-o", "x.png", "--colors", "red"},
                "Invalid colors 'red': use BEGIN,END with colour names or #rrggbb.");
     usageError("unknown colour", {"two.dat", "-o", "x.png", "--colors", "red,#12345"},
@@ -397,6 +423,55 @@ void tst_CorvellaRender::commandLines()
     QStringList expectedFiles = fixtures + written;
     expectedFiles.sort();
     QCOMPARE(filesBelow(work->path()), expectedFiles);
+}
+
+void tst_CorvellaRender::readsStreams_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("throughPipe");
+    QTest::addColumn<QStringList>("errorLines");
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("standard input") << QStringList {"-", "-o", "in.png", "--size", "30x20"} << false
+                                    << QStringList() << QStringList {"in.png"};
+    QTest::newRow("standard input into a folder")
+            << QStringList {"-", "two.dat", "-o", "other/", "--size", "30x20"} << false
+            << QStringList {"[1/2] - -> other/stdin.png", "[2/2] two.dat -> other/two.png"}
+            << QStringList {"other/stdin.png", "other/two.png"};
+    QTest::newRow("named pipe") << QStringList {"pipe", "-o", "pipe.png", "--size", "30x20"} << true
+                                << QStringList() << QStringList {"pipe.png"};
+}
+
+void tst_CorvellaRender::readsStreams()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, throughPipe);
+    QFETCH(QStringList, errorLines);
+    QFETCH(QStringList, written);
+
+    const QByteArray content = contentOf(path(QStringLiteral("two.dat")));
+    std::thread writer;
+    if (throughPipe) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0600), 0);
+        writer = std::thread([&] {
+            QFile pipe(path(QStringLiteral("pipe")));
+            if (pipe.open(QIODevice::WriteOnly))
+                pipe.write(content);
+        });
+    }
+    const Run run = render(arguments, throughPipe ? QByteArray() : content);
+    if (throughPipe) {
+        writer.join();
+        QVERIFY(QFile::remove(path(QStringLiteral("pipe"))));
+    }
+
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.errorLines, errorLines);
+    QStringList expectedFiles = fixtures + written;
+    expectedFiles.sort();
+    QCOMPARE(filesBelow(work->path()), expectedFiles);
+    const QImage drawn(path(written.first()));
+    QCOMPARE(drawn.size(), QSize(30, 20));
 }
 
 void tst_CorvellaRender::helpAndVersion_data()
