@@ -1,6 +1,6 @@
 #include "model/tablevalues.h"
-#include "model/quotedtext.h"
 
+#include "model/quotedtext.h"
 #include "model/tablecells.h"
 #include "model/tablefailure.h"
 #include "model/utf8text.h"
