@@ -86,8 +86,10 @@ QString valueNotes(const LoadReport &report)
                                      .arg(report.firstUnreadableLine)
                            : MainForm::tr("%1 values could not be read and count as -1 (first on "
                                           "line %2).")
-                                     .arg(report.unreadableValues)
-                                     .arg(report.firstUnreadableLine));
+                                     .arg(QString::number(report.unreadableValues),
+                                          QString::number(report.firstUnreadableLine)));
+    if (report.nulLine > 0)
+        notes += QLatin1Char(' ') + nulNote(report);
     if (report.missingValues > 0)
         notes += QLatin1Char(' ')
                 + (report.missingValues == 1
@@ -95,8 +97,8 @@ QString valueNotes(const LoadReport &report)
                                      .arg(report.firstMissingLine)
                            : MainForm::tr("%1 values were missing and count as 0 (first on line "
                                           "%2).")
-                                     .arg(report.missingValues)
-                                     .arg(report.firstMissingLine));
+                                     .arg(QString::number(report.missingValues),
+                                          QString::number(report.firstMissingLine)));
     return notes;
 }
 
@@ -158,14 +160,17 @@ bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
     {
         // Not over the message boxes below, which wait for the user.
         const BusyCursor busy;
-        read = d->loader->LoadFile(path, loaded, report);
+        // A named pipe or a device would keep the window waiting, or reading without end.
+        LoadLimits limits;
+        limits.regularFilesOnly = true;
+        read = d->loader->LoadFile(path, loaded, report, QStringList(), limits);
     }
     if (!read) {
         // The loader has logged why a file could not be opened, and the table reader where a
-        // table went wrong; any other file that could be read failed on its header.
+        // table went wrong; any other file that could be opened failed as its reason says.
         const QFileInfo file(path);
         QString reason;
-        if (!file.isFile() || !file.isReadable()) {
+        if (!file.exists() || file.isDir() || !file.isReadable()) {
             qWarning() << "Data file could not be opened";
         } else if (report.errorLine == 0) {
             qWarning() << "Data file could not be loaded due to an invalid or empty file header";
@@ -190,6 +195,8 @@ bool MainForm::loadFile(const QString &path, bool showSuccessMessage)
         QMessageBox::information(this, tr("Data loaded successfully"),
                                  tr("Data file %1 loaded successfully.").arg(path)
                                          + valueNotes(report));
+    else if (report.nulLine > 0)
+        qWarning().noquote() << nulNote(report);
     showData();
     return true;
 }

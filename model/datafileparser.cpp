@@ -3,6 +3,7 @@
 #include "model/dataset.h"
 #include "model/floattext.h"
 #include "model/layertable.h"
+#include "model/loadlimits.h"
 #include "model/loadreport.h"
 #include "model/utf8text.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -52,9 +54,9 @@ public:
         return true;
     }
 
-    int remaining() const
+    qint64 remaining() const
     {
-        int lines = 0;
+        qint64 lines = 0;
         for (const char *p = pos; p != end; ++lines) {
             const char *newline = findByte(p, end, '\n');
             p = newline == end ? end : newline + 1;
@@ -148,7 +150,7 @@ float FieldReader::unreadable(int j)
 
 } // namespace
 
-bool parseDataFile(const char *bytes, qint64 size, DataSet &data, LoadReport &report)
+bool parseDataFile(const char *bytes, qint64 size, qint64 memory, DataSet &data, LoadReport &report)
 {
     // The text ends at the first NUL byte; a byte order mark at its start is skipped.
     const char *begin = bytes;
@@ -162,8 +164,14 @@ bool parseDataFile(const char *bytes, qint64 size, DataSet &data, LoadReport &re
     if (!lines.next(line, lineEnd) || std::string_view(line, std::size_t(lineEnd - line)) != header)
         return false;
 
-    const int count = lines.remaining();
-    LayerTable table(count);
+    const qint64 lineCount = lines.remaining();
+    report.error = LoadSize::tooLarge(1, lineCount, memory);
+    if (!report.error.isEmpty())
+        return false;
+    const int count = int(lineCount);
+    LayerTable table(count,
+                     count == 0 ? std::numeric_limits<qint64>::max()
+                                : memory / qint64(sizeof(float)) / count);
     FieldReader fields(table, report);
     for (int j = 0; lines.next(line, lineEnd); ++j) {
         table.startLine();
@@ -175,6 +183,9 @@ bool parseDataFile(const char *bytes, qint64 size, DataSet &data, LoadReport &re
             field = semicolon + 1;
         }
     }
+    report.error = LoadSize::tooLarge(table.size(), count, memory);
+    if (!report.error.isEmpty())
+        return false;
 
     data.count = count;
     data.layers = table.takeLayers();

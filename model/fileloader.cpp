@@ -2,12 +2,13 @@
 
 #include "model/datafileparser.h"
 #include "model/dataset.h"
-#include "model/filebytes.h"
 #include "model/loadreport.h"
+#include "model/loadtext.h"
 
 #include <QDebug>
 
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -37,30 +38,37 @@ bool DataLoader::LoadData(const QString &fileName, DataSet &data) const
     return LoadData(fileName, data, report);
 }
 
-bool DataLoader::LoadData(const QString &fileName, DataSet &data, LoadReport &report) const
+bool DataLoader::LoadData(const QString &fileName, DataSet &data, LoadReport &report,
+                          const LoadLimits &limits) const
 {
-    FileBytes file;
-    return openFile(fileName, file, report) && readDataFile(fileName, file.bytes(), data, report);
+    LoadText file;
+    return openFile(fileName, file, limits, false, report)
+            && readDataFile(fileName, file, data, report);
 }
 
-bool DataLoader::openFile(const QString &fileName, FileBytes &file, LoadReport &report) const
+bool DataLoader::openFile(const QString &fileName, LoadText &file, const LoadLimits &limits,
+                          bool tablesToo, LoadReport &report) const
 {
     qDebug() << "Loading file: " << fileName;
     report = LoadReport();
-    const QString reason = file.open(fileName);
-    if (reason.isEmpty())
+    if (file.read(fileName, limits, tablesToo, report))
         return true;
-    qWarning().noquote()
-            << QStringLiteral("Could not open data file \"%1\": %2").arg(fileName, reason);
-    report.error = reason;
+    qWarning().noquote() << QStringLiteral("Could not load \"%1\": %2").arg(fileName, report.error);
     return false;
 }
 
-bool DataLoader::readDataFile(const QString &fileName, std::string_view bytes, DataSet &data,
+bool DataLoader::readDataFile(const QString &fileName, const LoadText &file, DataSet &data,
                               LoadReport &report) const
 {
-    if (!parseDataFile(bytes.data(), qint64(bytes.size()), data, report)) {
-        report.error = tr("The file has no valid #CORVELLA header.");
+    const std::string_view text = file.text();
+    try {
+        if (!parseDataFile(text.data(), qint64(text.size()), file.memoryLeft(), data, report)) {
+            if (report.error.isEmpty())
+                report.error = tr("The file has no valid #CORVELLA header.");
+            return false;
+        }
+    } catch (const std::bad_alloc &) {
+        report.error = tr("The file needs more memory than is available.");
         return false;
     }
     data.source = fileName;

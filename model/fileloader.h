@@ -1,9 +1,9 @@
 #pragma once
 
+#include "model/loadlimits.h"
+
 #include <QObject>
 #include <QStringList>
-
-#include <string_view>
 
 struct DataSet;
 struct Layer;
@@ -11,7 +11,7 @@ struct LoadReport;
 
 // Fills a data set from a data file or with random layers. Seeds the C library's random source
 // once, so the first generation after start-up is the same in every run.
-class FileBytes;
+class LoadText;
 
 class DataLoader : public QObject
 {
@@ -20,20 +20,25 @@ class DataLoader : public QObject
 public:
     explicit DataLoader(QObject *parent = nullptr);
 
-    // False when the file cannot be opened or lacks the header line; data is then untouched.
+    // False when the file cannot be read, lacks the header line or would not fit; data is then
+    // untouched.
     bool LoadData(const QString &fileName, DataSet &data) const;
-    bool LoadData(const QString &fileName, DataSet &data, LoadReport &report) const;
+    bool LoadData(const QString &fileName, DataSet &data, LoadReport &report,
+                  const LoadLimits &limits = LoadLimits()) const;
     // Any file a user may open: a data file, or a delimited table; the report says what went
     // wrong or what was not read. columns, when given, names the time, series and value
     // columns of a table.
     bool LoadFile(const QString &fileName, DataSet &data, LoadReport &report,
-                  const QStringList &columns = QStringList()) const;
+                  const QStringList &columns = QStringList(),
+                  const LoadLimits &limits = LoadLimits()) const;
     void GenerateRandomData(DataSet &data);
 
 private:
-    // Logs the load and opens the file; false, with the reason in report, when it cannot be read.
-    bool openFile(const QString &fileName, FileBytes &file, LoadReport &report) const;
-    bool readDataFile(const QString &fileName, std::string_view bytes, DataSet &data,
+    // Logs the load and reads the file's text; false, with the reason in report, when it cannot
+    // be read or is of no kind asked for.
+    bool openFile(const QString &fileName, LoadText &file, const LoadLimits &limits, bool tablesToo,
+                  LoadReport &report) const;
+    bool readDataFile(const QString &fileName, const LoadText &file, DataSet &data,
                       LoadReport &report) const;
     void GenerateRandomLayer(Layer &layer);
 };

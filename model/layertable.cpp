@@ -42,8 +42,9 @@ bool isAscii(const char *begin, const char *end)
 
 } // namespace
 
-LayerTable::LayerTable(int count)
+LayerTable::LayerTable(int count, qint64 maxLayers)
     : count(count)
+    , maxLayers(maxLayers)
     , buckets(64, Bucket {0, -1})
 { }
 
@@ -149,12 +150,18 @@ int LayerTable::create(const QString &name, int j)
     layers.append(Layer());
     Layer &created = layers.last();
     created.name = name;
-    created.values.fill(0.0f, count);
     created.firstIndex = j;
     Hot h;
     h.layer = &created;
-    h.values = created.values.data();
     h.lastIndex = count - 1;
+    // Layers beyond the limit are only counted: the load is refused once the file is read.
+    if (layer < maxLayers) {
+        created.values.fill(0.0f, count);
+        h.values = created.values.data();
+    } else {
+        spare.resize(std::size_t(count));
+        h.values = spare.data();
+    }
     hot.push_back(h);
     if (namesIndexed)
         byName.insert(name, layer);

@@ -14,8 +14,10 @@
 class LayerTable
 {
 public:
-    // count: the number of time points, which every layer has values for.
-    explicit LayerTable(int count);
+    // count: the number of time points, which every layer has values for. Layers beyond
+    // maxLayers are counted but hold no values, so that a file too large is refused with the
+    // number of its layers before they take the memory.
+    LayerTable(int count, qint64 maxLayers);
 
     // Called before the first field of each line.
     void startLine();
@@ -28,6 +30,7 @@ public:
     void add(int layer, int j, float v);
     // The layers in ascending order of their names, as QString compares them; called once, last.
     QList<Layer> takeLayers();
+    qint64 size() const { return qint64(hot.size()); }
 
 private:
     // What every field touches of its layer, kept apart from the layer records and compact, so
@@ -65,6 +68,9 @@ private:
     std::vector<int> orderByName() const;
 
     int count;
+    qint64 maxLayers;
+    // Where the layers beyond maxLayers write their values.
+    std::vector<float> spare;
     // In the order they were found. QList keeps each record in a node of its own, which stays
     // where it is as the list grows and is handed on, in name order, without a copy.
     QList<Layer> layers;

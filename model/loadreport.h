@@ -17,4 +17,11 @@ struct LoadReport
     // of the first of them; 0 while there is none.
     int missingValues = 0;
     int firstMissingLine = 0;
+    // The line of the NUL byte at which the text ended, and whether a table's row it cut was
+    // dropped; 0 and false when the file holds none.
+    int nulLine = 0;
+    bool nulCutRow = false;
 };
+
+// What the user is told about a NUL byte in a file that loaded; empty when there was none.
+QString nulNote(const LoadReport &report);

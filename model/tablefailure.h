@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/quotedtext.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -20,7 +22,7 @@ struct TableFailure
     bool at(int where, const QString &column, const QString &what)
     {
         line = where;
-        message = tr("line %1, column \"%2\": %3").arg(QString::number(line), column, what);
+        message = tr("line %1, column %2: %3").arg(QString::number(line), quotedText(column), what);
         return false;
     }
 };

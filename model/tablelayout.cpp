@@ -1,5 +1,6 @@
 #include "model/tablelayout.h"
 
+#include "model/quotedtext.h"
 #include "model/tablecells.h"
 #include "model/tablefailure.h"
 #include "model/utf8text.h"
@@ -133,10 +134,12 @@ bool LayoutChooser::nameColumns(const QStringList &header, const QStringList &co
                 found = k;
         }
         if (found < 0)
-            return failure.at(1, TableFailure::tr("no column \"%1\" in the header").arg(column));
+            return failure.at(
+                    1, TableFailure::tr("no column %1 in the header").arg(quotedText(column)));
         if (std::find(named.begin(), named.end(), found) != named.end())
             return failure.at(
-                    1, TableFailure::tr("column \"%1\" is named twice").arg(header.at(found)));
+                    1,
+                    TableFailure::tr("column %1 is named twice").arg(quotedText(header.at(found))));
         named.push_back(found);
     }
     return true;
@@ -171,14 +174,23 @@ TableLayout LayoutChooser::layout() const
         return wideLayout(timeColumnOf(header), all);
     // The roles the header leaves open go to the first free column whose cells fit them.
     int roles[] = {time, series, value};
-    bool (ColumnCells::*const fits[])() const
-            = {&ColumnCells::fitsTime, &ColumnCells::fitsSeries, &ColumnCells::fitsValue};
+    // A switch rather than an array of member pointers, which GCC's bounds sanitizer misreads.
+    const auto fits = [](const ColumnCells &cells, int role) {
+        switch (role) {
+        case 0:
+            return cells.fitsTime();
+        case 1:
+            return cells.fitsSeries();
+        default:
+            return cells.fitsValue();
+        }
+    };
     for (int role = 0; role < 3; ++role) {
         for (int column = 0; column < 3 && roles[role] < 0; ++column) {
             const ColumnCells *cells = cellsOf(column);
             const bool free
                     = std::find(std::begin(roles), std::end(roles), column) == std::end(roles);
-            if (free && cells && (cells->*fits[role])())
+            if (free && cells && fits(*cells, role))
                 roles[role] = column;
         }
     }

@@ -2,7 +2,9 @@
 
 #include "model/dataset.h"
 #include "model/layercollector.h"
+#include "model/loadlimits.h"
 #include "model/loadreport.h"
+#include "model/quotedtext.h"
 #include "model/recordsplitter.h"
 #include "model/tablecells.h"
 #include "model/tablefailure.h"
@@ -114,9 +116,9 @@ private:
         const int timePoint = timePoints.find(label, added);
         if (!added)
             return failure.at(line, header.at(layout.time),
-                              TableFailure::tr("time \"%1\" is already on line %2")
-                                      .arg(decodeUtf8Inside(label))
-                                      .arg(lineOfLabel[std::size_t(timePoint)]));
+                              TableFailure::tr("time %1 is already on line %2")
+                                      .arg(quotedText(decodeUtf8Inside(label)),
+                                           QString::number(lineOfLabel[std::size_t(timePoint)])));
         lineOfLabel.push_back(line);
         table.timeLabels.append(decodeUtf8Inside(label));
         for (std::size_t k = 0; k < layout.layers.size(); ++k) {
@@ -207,15 +209,16 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
         else
             chooser.add(fields);
     }
-    if (records.openQuote())
+    if (records.openQuote() && report.nulLine == 0)
         return quoteLeftOpen();
+    report.nulCutRow = report.nulCutRow || records.openQuote();
     if (rowCount == 0)
         return failure.at(headerLine, TableFailure::tr("the header has no data rows below it"));
     if (wrongLine > 0)
-        return failure.at(wrongLine,
-                          TableFailure::tr("%1 fields where the header has %2")
-                                  .arg(wrongFields)
-                                  .arg(header.size()));
+        return failure.at(
+                wrongLine,
+                TableFailure::tr("%1 fields where the header has %2")
+                        .arg(QString::number(wrongFields), QString::number(header.size())));
     if (!named) {
         failure = cellFailure;
         return false;
@@ -243,9 +246,13 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     return true;
 }
 
-// The layers in time order: sorted by time where every label is a time, else as they came.
-void fill(const QString &fileName, Table &table, DataSet &data)
+// The layers in time order: sorted by time where every label is a time, else as they came. False,
+// with the reason, when they would take more than memory bytes.
+bool fill(const QString &fileName, Table &table, qint64 memory, DataSet &data, LoadReport &report)
 {
+    report.error = LoadSize::tooLarge(table.layerNames.size(), table.timeLabels.size(), memory);
+    if (!report.error.isEmpty())
+        return false;
     const QVector<int> order = TableCells::timeOrder(table.timeLabels);
     QVector<int> timePointOf(order.size());
     QStringList labels;
@@ -263,6 +270,7 @@ void fill(const QString &fileName, Table &table, DataSet &data)
     data.timeHeader = table.timeHeader;
     data.valueHeader = table.valueHeader;
     data.computeStatistics();
+    return true;
 }
 
 } // namespace
@@ -273,7 +281,7 @@ bool TableReader::isTable(std::string_view text)
 }
 
 bool TableReader::read(const QString &fileName, std::string_view text, const QStringList &columns,
-                       DataSet &data, LoadReport &report)
+                       qint64 memory, DataSet &data, LoadReport &report)
 {
     TableFailure failure;
     Table table;
@@ -283,6 +291,5 @@ bool TableReader::read(const QString &fileName, std::string_view text, const QSt
         report.errorLine = failure.line;
         return false;
     }
-    fill(fileName, table, data);
-    return true;
+    return fill(fileName, table, memory, data, report);
 }

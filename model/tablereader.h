@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <string_view>
 
 class QString;
@@ -17,9 +19,11 @@ namespace TableReader {
 bool isTable(std::string_view text);
 
 // Reads a text for which isTable holds into data; columns is empty, or names the time, series and
-// value columns of a long-form table in this order. On failure data is untouched, report.error
-// says where and why (the line, and the column for a cell) and a warning adds the file name.
-bool read(const QString &fileName, std::string_view text, const QStringList &columns, DataSet &data,
-          LoadReport &report);
+// value columns of a long-form table in this order; memory, the bytes the layers may take. On
+// failure data is untouched, report.error says where and why (the line, and the column for a
+// cell) and a warning adds the file name. A quote left open where the text ends at a NUL is a
+// row the NUL cut: dropped, as report.nulCutRow then says.
+bool read(const QString &fileName, std::string_view text, const QStringList &columns, qint64 memory,
+          DataSet &data, LoadReport &report);
 
 } // namespace TableReader

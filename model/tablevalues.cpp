@@ -1,5 +1,6 @@
 #include "model/tablevalues.h"
 
+#include "model/quotedtext.h"
 #include "model/tablecells.h"
 #include "model/tablefailure.h"
 #include "model/utf8text.h"
@@ -58,8 +59,9 @@ bool TableValues::read(std::string_view raw, int column, int line, float &value,
         }
     }
     if (!(std::abs(number) <= double(FLT_MAX)))
-        return failure.at(line, header.at(column),
-                          TableFailure::tr("\"%1\" is out of range").arg(decodeUtf8Inside(raw)));
+        return failure.at(
+                line, header.at(column),
+                TableFailure::tr("%1 is out of range").arg(quotedText(decodeUtf8Inside(raw))));
     value = float(number);
     return true;
 }
@@ -67,8 +69,9 @@ bool TableValues::read(std::string_view raw, int column, int line, float &value,
 bool TableValues::notANumberAt(std::string_view raw, int column, int line)
 {
     notANumber = column;
-    return failure.at(line, header.at(column),
-                      TableFailure::tr("\"%1\" is not a number").arg(decodeUtf8Inside(raw)));
+    return failure.at(
+            line, header.at(column),
+            TableFailure::tr("%1 is not a number").arg(quotedText(decodeUtf8Inside(raw))));
 }
 
 bool TableValues::checkSeparators(bool failedBefore)

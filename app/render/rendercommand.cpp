@@ -35,6 +35,12 @@ void report(QTextStream &err, const QString &line)
     err << QCoreApplication::applicationName() << ": " << line << Qt::endl;
 }
 
+// "-" reads standard input, through the name Linux gives it, so that it is opened as any file.
+QString pathOf(const RenderJob &job)
+{
+    return job.input == QLatin1String("-") ? QStringLiteral("/dev/stdin") : job.input;
+}
+
 QString nameOf(const RenderJob &job)
 {
     return job.input.isEmpty() ? tr("random data") : job.input;
@@ -84,26 +90,10 @@ private:
             loader.GenerateRandomData(data);
         } else {
             LoadReport loadReport;
-            if (!loader.LoadFile(job.input, data, loadReport, options.columns))
+            if (!loader.LoadFile(pathOf(job), data, loadReport, options.columns))
                 return tr("Cannot load %1: %2").arg(job.input, loadReport.error);
-            if (loadReport.unreadableValues > 0 && !options.quiet)
-                report(err,
-                       tr("%1: values that could not be read count as -1: %2, the first on "
-                          "line %3.")
-                               .arg(job.input)
-                               .arg(loadReport.unreadableValues)
-                               .arg(loadReport.firstUnreadableLine));
-            if (loadReport.missingValues > 0 && !options.quiet)
-                report(err,
-                       loadReport.missingValues == 1
-                               ? tr("%1: 1 value was missing and counts as 0 (first on line %2).")
-                                         .arg(job.input)
-                                         .arg(loadReport.firstMissingLine)
-                               : tr("%1: %2 values were missing and count as 0 (first on line "
-                                    "%3).")
-                                         .arg(job.input)
-                                         .arg(loadReport.missingValues)
-                                         .arg(loadReport.firstMissingLine));
+            if (!options.quiet)
+                reportNotes(job, loadReport);
         }
         if (data.layers.isEmpty())
             return tr("%1 holds no data.").arg(nameOf(job));
@@ -112,6 +102,27 @@ private:
         scene.redraw(data);
         const QString error = exportScene(scene, job.output, options.image);
         return error.isEmpty() ? QString() : tr("Cannot write %1: %2").arg(job.output, error);
+    }
+
+    void reportNotes(const RenderJob &job, const LoadReport &loadReport)
+    {
+        if (loadReport.unreadableValues > 0)
+            report(err,
+                   tr("%1: values that could not be read count as -1: %2, the first on line %3.")
+                           .arg(job.input, QString::number(loadReport.unreadableValues),
+                                QString::number(loadReport.firstUnreadableLine)));
+        const QString firstMissing = QString::number(loadReport.firstMissingLine);
+        if (loadReport.missingValues == 1)
+            report(err,
+                   tr("%1: 1 value was missing and counts as 0 (first on line %2).")
+                           .arg(job.input, firstMissing));
+        else if (loadReport.missingValues > 1)
+            report(err,
+                   tr("%1: %2 values were missing and count as 0 (first on line %3).")
+                           .arg(job.input, QString::number(loadReport.missingValues),
+                                firstMissing));
+        if (loadReport.nulLine > 0)
+            report(err, job.input + QStringLiteral(": ") + nulNote(loadReport));
     }
 
     const RenderOptions &options;

@@ -64,7 +64,8 @@ RenderCommandLine::RenderCommandLine()
                "PDF files, as the Corvella window does."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("version"), tr("Displays version information.")});
-    parser.addPositionalArgument(QStringLiteral("INPUT"), tr("Data files or tables to draw."),
+    parser.addPositionalArgument(QStringLiteral("INPUT"),
+                                 tr("Data files or tables to draw; - reads standard input."),
                                  QStringLiteral("[INPUT...]"));
     parser.addOption({{QStringLiteral("o"), QStringLiteral("output")},
                       tr("The file to write (.png, .jpg, .bmp, .svg or .pdf), or a directory DIR/ "
@@ -225,8 +226,7 @@ bool RenderCommandLine::readImage()
     if (size.width() < 1 || size.width() > largestSide || size.height() < 1
         || size.height() > largestSide) {
         error = tr("Invalid size '%1': use WIDTHxHEIGHT, each 1 to %2.")
-                        .arg(value)
-                        .arg(largestSide);
+                        .arg(value, QString::number(largestSide));
         return false;
     }
     parsed.image.size = size;
@@ -249,6 +249,10 @@ bool RenderCommandLine::readJobs()
     }
     if (!random && inputs.isEmpty()) {
         error = tr("No input given: name a data file, or use --random.");
+        return false;
+    }
+    if (inputs.count(QStringLiteral("-")) > 1) {
+        error = tr("Standard input (-) can be read only once.");
         return false;
     }
     if (!parser.isSet(QStringLiteral("output"))) {
@@ -289,8 +293,9 @@ bool RenderCommandLine::readJobs()
     parsed.outputDirectory = output;
     QHash<QString, QString> inputOf;
     for (const QString &input : random ? QStringList {QString()} : inputs) {
-        const QString name
-                = random ? QStringLiteral("random") : QFileInfo(input).completeBaseName();
+        const QString name = random           ? QStringLiteral("random")
+                : input == QLatin1String("-") ? QStringLiteral("stdin")
+                                              : QFileInfo(input).completeBaseName();
         const QString path = directory.filePath(name + QLatin1Char('.') + format);
         if (inputOf.contains(path)) {
             error = tr("'%1' and '%2' would both be written to '%3'.")

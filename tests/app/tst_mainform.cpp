@@ -32,6 +32,7 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -175,6 +176,8 @@ private:
     void createWindow();
 
     std::unique_ptr<WorkingDirectory> workingDirectory;
+    // Holds a named pipe no one writes into.
+    QTemporaryDir pipes;
     std::unique_ptr<ModalAnswerer> answerer;
     std::unique_ptr<MainForm> window;
     GraphScene *scene = nullptr;
@@ -420,6 +423,15 @@ void tst_MainForm::loadFileOutcomes_data()
             << QStringLiteral("There was an error loading the data file %1. Check the log for more "
                               "information. Table error: %2. No log file could be opened.")
                        .arg(badTable, tableError)
+            << 3;
+    const QString pipe = pipes.filePath(QStringLiteral("pipe.dat"));
+    if (::mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
+        qFatal("cannot make the named pipe %s", qPrintable(pipe));
+    QTest::newRow("named pipe refused")
+            << pipe << true << false << headerWarning << critical << "Error loading data file"
+            << reasonText.arg(pipe,
+                              "The file is not a regular file (a named pipe, a device or a "
+                              "socket); only regular files can be opened here.")
             << 3;
     QTest::newRow("directory instead of a file")
             << "data" << true << false << "Data file could not be opened" << critical

@@ -7,6 +7,7 @@
 #include "model/dataset.h"
 #include "model/layervalues.h"
 #include "model/loadreport.h"
+#include "model/quotedtext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -382,7 +383,7 @@ struct Failure
     bool at(int where, const QString &column, const QString &what)
     {
         line = where;
-        message = tr("line %1, column \"%2\": %3").arg(QString::number(line), column, what);
+        message = tr("line %1, column %2: %3").arg(QString::number(line), quotedText(column), what);
         return false;
     }
 };
@@ -488,9 +489,9 @@ bool nameRoles(const QStringList &columns, const QStringList &header, Roles &rol
                 found = column;
         }
         if (found < 0)
-            return failure.at(1, tr("no column \"%1\" in the header").arg(columns.at(k)));
+            return failure.at(1, tr("no column %1 in the header").arg(quotedText(columns.at(k))));
         if (roles.taken(found))
-            return failure.at(1, tr("column \"%1\" is named twice").arg(header.at(found)));
+            return failure.at(1, tr("column %1 is named twice").arg(quotedText(header.at(found))));
         *positions[k] = found;
     }
     return true;
@@ -504,10 +505,10 @@ bool readValue(const QString &text, const QString &column, int line, float &valu
         return true;
     }
     if (!TableCells::isNumber(text))
-        return failure.at(line, column, tr("\"%1\" is not a number").arg(text));
+        return failure.at(line, column, tr("%1 is not a number").arg(quotedText(text)));
     const double number = TableCells::number(text);
     if (!(std::abs(number) <= double(FLT_MAX)))
-        return failure.at(line, column, tr("\"%1\" is out of range").arg(text));
+        return failure.at(line, column, tr("%1 is out of range").arg(quotedText(text)));
     value = float(number);
     return true;
 }
@@ -542,10 +543,10 @@ bool readWide(const QStringList &header, const QVector<TextRecord> &rows, Table 
     for (const TextRecord &row : rows) {
         const QString &label = row.fields.first();
         if (lineOfLabel.contains(label))
-            return failure.at(row.line, header.first(),
-                              tr("time \"%1\" is already on line %2")
-                                      .arg(label)
-                                      .arg(lineOfLabel.value(label)));
+            return failure.at(
+                    row.line, header.first(),
+                    tr("time %1 is already on line %2")
+                            .arg(quotedText(label), QString::number(lineOfLabel.value(label))));
         lineOfLabel.insert(label, row.line);
         const int timePoint = table.timeLabels.size();
         table.timeLabels.append(label);

@@ -250,9 +250,8 @@ void TestDataLoader::failsOnUnopenableFile()
 
     DataSet data = loadedExample();
     const DataSet before = data;
-    QTest::ignoreMessage(
-            QtWarningMsg,
-            qPrintable(QStringLiteral("Could not open data file \"%1\": %2").arg(path, reason)));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Could not load \"%1\": %2").arg(path, reason)));
     LoadReport report;
     QVERIFY(!loader.LoadData(path, data, report));
     compareWhole(data, before);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -20,7 +21,8 @@ DataSet parsed(const QByteArray &text)
 {
     DataSet data;
     LoadReport report;
-    if (!parseDataFile(text.constData(), text.size(), data, report))
+    if (!parseDataFile(text.constData(), text.size(), std::numeric_limits<qint64>::max(), data,
+                       report))
         qFatal("not a data file: %s", text.constData());
     return data;
 }

@@ -290,6 +290,21 @@ void tst_TableReader::reportsError_data()
                                      << "line 1: name the time column and at least one more" << 1;
     QTest::newRow("quote left open") << QByteArray("Year,A\n2001,1\n2002,\"2\n2003,3\n") << guess
                                      << "line 3: a quoted field is not closed" << 3;
+    QTest::newRow("placeholders in a repeated time label")
+            << QByteArray("Year,A\na%1,1\nb,2\na%1,3\n") << guess
+            << "line 4, column \"Year\": time \"a%1\" is already on line 2" << 4;
+    QTest::newRow("quoted cell with a line break and a tab")
+            << QByteArray("Year,A\n2001,\"1\n2\t3\x01\"\n") << guess
+            << "line 2, column \"A\": \"1\\n2\\t3\\x01\" is not a number" << 2;
+    QTest::newRow("cell of 10 MB")
+            << QByteArray("Year,A\n2001,") + QByteArray(10 * 1000 * 1000, 'x') + "\n"
+            << guess
+            << "line 2, column \"A\": \"" + QString(60, QLatin1Char('x'))
+                    + "\u2026\" is not a number"
+            << 2;
+    QTest::newRow("header with a line break")
+            << QByteArray("Year,\"A\nB\"\n2001,x\n") << guess
+            << "line 3, column \"A\\nB\": \"x\" is not a number" << 3;
 }
 
 void tst_TableReader::reportsError()

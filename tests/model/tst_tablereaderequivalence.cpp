@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 namespace {
@@ -262,7 +263,8 @@ void tst_TableReaderEquivalence::readsAsStringReaderDid()
             = Reference::TableReader::read("t.csv", text, columns, expected, expectedReport);
     DataSet actual;
     LoadReport actualReport;
-    const bool actualRead = TableReader::read("t.csv", view, columns, actual, actualReport);
+    const bool actualRead = TableReader::read(
+            "t.csv", view, columns, std::numeric_limits<qint64>::max(), actual, actualReport);
     // The hint at --columns is new; the rest of the message is as before.
     QString error = actualReport.error;
     error.remove(QStringLiteral("; choose the columns to draw with --columns TIME,LAYER,…"));

@@ -14,6 +14,10 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include <thread>
+
 namespace {
 
 struct Run
@@ -178,6 +182,8 @@ private slots:
 
     void commandLines_data();
     void commandLines();
+    void readsStreams_data();
+    void readsStreams();
     void helpAndVersion_data();
     void helpAndVersion();
     void writesNoLogFile();
@@ -199,7 +205,7 @@ private slots:
 
 private:
     QProcessEnvironment serverEnvironment() const;
-    Run render(const QStringList &arguments);
+    Run render(const QStringList &arguments, const QByteArray &input = QByteArray());
     bool write(const QString &name, const QByteArray &content) const;
     QString path(const QString &name) const { return work->filePath(name); }
 
@@ -223,6 +229,8 @@ void tst_CorvellaRender::init()
     QVERIFY(QFile::copy(QFINDTESTDATA("data/empty.dat"), path(QStringLiteral("empty.dat"))));
     QVERIFY(QFile::copy(QFINDTESTDATA("data/unreadable.dat"),
                         path(QStringLiteral("unreadable.dat"))));
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/unreadable.dat"), path(QStringLiteral("a%2b.dat"))));
+    QVERIFY(write(QStringLiteral("nul.dat"), QByteArray("#CORVELLA\n\"A,1\"\n\0\"B,2\"\n", 21)));
     for (const char *table : {"observations.csv", "wide.csv", "missing.csv"})
         QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("data/") + QLatin1String(table)),
                             path(QLatin1String(table))));
@@ -241,12 +249,14 @@ QProcessEnvironment tst_CorvellaRender::serverEnvironment() const
     return environment;
 }
 
-Run tst_CorvellaRender::render(const QStringList &arguments)
+Run tst_CorvellaRender::render(const QStringList &arguments, const QByteArray &input)
 {
     QProcess process;
     process.setProcessEnvironment(serverEnvironment());
     process.setWorkingDirectory(work->path());
     process.start(QStringLiteral(CORVELLA_RENDER), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -319,6 +329,18 @@ void tst_CorvellaRender::commandLines_data()
             << exactly({usage
                         + "missing.csv: 1 value was missing and counts as 0 (first on line 2)."})
             << QStringList {"missing.png"};
+    QTest::newRow("placeholders in a file name")
+            << QStringList {"a%2b.dat", "-o", "a.png", "--size", "30x20"} << 0
+            << exactly({usage
+                        + "a%2b.dat: values that could not be read count as -1: 2, the first on "
+                          "line 2."})
+            << QStringList {"a.png"};
+    QTest::newRow("NUL byte")
+            << QStringList {"nul.dat", "-o", "nul.png", "--size", "30x20"} << 0
+            << exactly({usage
+                        + "nul.dat: The file holds a NUL byte on line 3; the text after it was "
+                          "not read."})
+            << QStringList {"nul.png"};
     QTest::newRow("values that could not be read, quiet")
             << QStringList {"-q", "unreadable.dat", "-o", "unreadable.png", "--size", "30x20"} << 0
             << QStringList() << QStringList {"unreadable.png"};
@@ -408,6 +430,10 @@ void tst_CorvellaRender::commandLines_data()
                    QStringLiteral("Invalid number of layers '%1': use a whole number of at "
                                   "least 1.")
                            .arg(QLatin1String(top)));
+    usageError("size with a placeholder", {"two.dat", "-o", "x.png", "--size", "%1x"},
+               "Invalid size '%1x': use WIDTHxHEIGHT, each 1 to 10000.");
+    usageError("standard input twice", {"-", "two.dat", "-", "-o", "other/"},
+               "Standard input (-) can be read only once.");
     usageError("one colour", {"two.dat", "-o", "x.png", "--colors", "red"},
                "Invalid colors 'red': use BEGIN,END with colour names or #rrggbb.");
     usageError("unknown colour", {"two.dat", "-o", "x.png", "--colors", "red,#12345"},
@@ -457,6 +483,55 @@ void tst_CorvellaRender::commandLines()
     QStringList expectedFiles = fixtures + written;
     expectedFiles.sort();
     QCOMPARE(filesBelow(work->path()), expectedFiles);
+}
+
+void tst_CorvellaRender::readsStreams_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("throughPipe");
+    QTest::addColumn<QStringList>("errorLines");
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("standard input") << QStringList {"-", "-o", "in.png", "--size", "30x20"} << false
+                                    << QStringList() << QStringList {"in.png"};
+    QTest::newRow("standard input into a folder")
+            << QStringList {"-", "two.dat", "-o", "other/", "--size", "30x20"} << false
+            << QStringList {"[1/2] - -> other/stdin.png", "[2/2] two.dat -> other/two.png"}
+            << QStringList {"other/stdin.png", "other/two.png"};
+    QTest::newRow("named pipe") << QStringList {"pipe", "-o", "pipe.png", "--size", "30x20"} << true
+                                << QStringList() << QStringList {"pipe.png"};
+}
+
+void tst_CorvellaRender::readsStreams()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, throughPipe);
+    QFETCH(QStringList, errorLines);
+    QFETCH(QStringList, written);
+
+    const QByteArray content = contentOf(path(QStringLiteral("two.dat")));
+    std::thread writer;
+    if (throughPipe) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0600), 0);
+        writer = std::thread([&] {
+            QFile pipe(path(QStringLiteral("pipe")));
+            if (pipe.open(QIODevice::WriteOnly))
+                pipe.write(content);
+        });
+    }
+    const Run run = render(arguments, throughPipe ? QByteArray() : content);
+    if (throughPipe) {
+        writer.join();
+        QVERIFY(QFile::remove(path(QStringLiteral("pipe"))));
+    }
+
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.errorLines, errorLines);
+    QStringList expectedFiles = fixtures + written;
+    expectedFiles.sort();
+    QCOMPARE(filesBelow(work->path()), expectedFiles);
+    const QImage drawn(path(written.first()));
+    QCOMPARE(drawn.size(), QSize(30, 20));
 }
 
 void tst_CorvellaRender::helpAndVersion_data()
