@@ -5,6 +5,7 @@
 #include <memory>
 
 class OutlineShape;
+struct PenBand;
 
 // The item of one drawn layer. A selected layer is shown by its lighter fill only, so the
 // selection frame is never painted.
@@ -33,7 +34,12 @@ public:
     double thickness() const { return thickest; }
     void setThickness(double thickness) { thickest = thickness; }
 
+    // The band this layer is drawn with, together with its neighbours (null when drawn alone).
+    const std::shared_ptr<const PenBand> &band() const { return joinedBand; }
+    void setBand(std::shared_ptr<const PenBand> band) { joinedBand = std::move(band); }
+
 private:
+    std::shared_ptr<const PenBand> joinedBand;
     mutable std::shared_ptr<const OutlineShape> preparedOutline;
     double thickest = qInf();
 };

@@ -9,6 +9,7 @@
 #include "strategies/themerivergraphlayouter.h"
 #include "strategies/weightedgraphsorter.h"
 #include "view/graphitem.h"
+#include "view/penband.h"
 
 #include <QBrush>
 #include <QFont>
@@ -23,11 +24,15 @@ namespace {
 
 // Between two time points both edges of a layer are curves or lines over the same x with
 // control points at the two values, so the layer is nowhere thicker than its largest value.
-double thickness(const Layer &layer, double yScale)
+double thickness(const Layer &layer, double yScale, bool &negative)
 {
     float largest = 0.0f;
-    for (const float v : layer.values)
+    float smallest = 0.0f;
+    for (const float v : layer.values) {
         largest = std::max(largest, std::abs(v));
+        smallest = std::min(smallest, v);
+    }
+    negative = smallest < 0.0f;
     return double(largest) * std::abs(yScale);
 }
 
@@ -147,9 +152,16 @@ void GraphScene::redraw(DataSet &data)
     // Not cosmetic: the outline thickens with the zoom like the layers themselves.
     const QPen layerPen(QBrush(Qt::black), 0.3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     const QBrush labelBrush(QColor(0, 0, 0, 150));
+    QVector<GraphItem *> items;
+    QVector<bool> thin;
+    items.reserve(data.drawOrder.size());
+    thin.reserve(data.drawOrder.size());
     for (Layer *layer : qAsConst(data.drawOrder)) {
         auto *item = new GraphItem(layer->path);
-        const double thickest = thickness(*layer, yScale);
+        bool negative = false;
+        const double thickest = thickness(*layer, yScale, negative);
+        items.append(item);
+        thin.append(!negative && thickest <= layerPen.widthF());
         item->setThickness(thickest);
         item->setPen(layerPen);
         item->setBrush(QBrush(layer->color, Qt::SolidPattern));
@@ -159,6 +171,7 @@ void GraphScene::redraw(DataSet &data)
         if (labeling)
             addLabel(*layer, layer->path, layer->labelPos, thickest, labelBrush);
     }
+    joinThinLayers(data.drawOrder, items, thin, layerPen, interpolation, xStep);
 
     // Fixed to this drawing, so the extent of an earlier, larger one does not linger.
     setSceneRect(itemsBoundingRect());

@@ -4,6 +4,7 @@
 #include "raster/stackrasterizer.h"
 #include "view/graphitem.h"
 #include "view/graphscene.h"
+#include "view/penband.h"
 
 #include <QColor>
 #include <QGraphicsSimpleTextItem>
@@ -27,15 +28,21 @@ bool plainItem(const QGraphicsItem *item)
 } // namespace
 
 bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &source,
-                    const QTransform &sceneToImage)
+                    const QTransform &sceneToImage, ThinLayers thinLayers)
 {
     if (scene.backgroundBrush().style() != Qt::NoBrush
         || scene.foregroundBrush().style() != Qt::NoBrush || !sceneToImage.isInvertible())
         return false;
 
-    // Layers go to the rasteriser, labels are painted by Qt over all of them.
+    // A band covers what its layers do only where vertical lines stay vertical.
+    const bool bands = thinLayers == ThinLayers::AsBands && sceneToImage.m12() == 0.0
+            && sceneToImage.m21() == 0.0;
+    // Layers go to the rasteriser, labels are painted by Qt over all of them. Each layer's
+    // outline shape is kept by its item, or by its band.
     QVector<StackLayer> layers;
     QVector<const GraphItem *> layerItems;
+    QVector<const PenBand *> layerBands;
+    const PenBand *lastBand = nullptr;
     QVector<QGraphicsSimpleTextItem *> labels;
     const QList<QGraphicsItem *> items
             = scene.items(source, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder);
@@ -48,9 +55,21 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
             // One transform takes every layer to the image.
             if (!layer->sceneTransform().isIdentity())
                 return false;
+            const PenBand *band = layer->band().get();
+            if (bands && band && band->pen == layer->pen()) {
+                // Its layers follow one another in the stacking order, so it is added once.
+                if (band != lastBand) {
+                    layers.append({band->outline, band->pen.brush(), band->pen, band->shape});
+                    layerItems.append(nullptr);
+                    layerBands.append(band);
+                    lastBand = band;
+                }
+                continue;
+            }
             layers.append({layer->path(), layer->brush(), layer->pen(), layer->outlineShape(),
                            layer->thickness()});
             layerItems.append(layer);
+            layerBands.append(nullptr);
         } else if (auto *label = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(item)) {
             if (label->isSelected())
                 return false;
@@ -59,7 +78,7 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
             return false;
         }
     }
-    // Shapes are made on all cores the first time and kept by the items.
+    // Shapes are made on all cores the first time and kept by the items and bands.
     std::vector<int> unshaped;
     for (int i = 0; i < layers.size(); ++i) {
         if (!layers.at(i).shape)
@@ -69,8 +88,12 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
     QtConcurrent::blockingMap(unshaped, [&](int i) {
         layerData[i].shape = std::make_shared<const OutlineShape>(layerData[i].outline);
     });
-    for (const int i : unshaped)
-        layerItems.at(i)->keepOutlineShape(layerData[i].shape);
+    for (const int i : unshaped) {
+        if (layerBands.at(i))
+            layerBands.at(i)->shape = layerData[i].shape;
+        else
+            layerItems.at(i)->keepOutlineShape(layerData[i].shape);
+    }
 
     if (!StackRasterizer::paint(image, layers, sceneToImage))
         return false;

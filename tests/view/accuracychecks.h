@@ -276,12 +276,15 @@ inline int coveredPixels(const QImage &image, const QColor &background)
 }
 
 // Fails the running test unless the candidate lies as close to the reference as Qt's 1x
-// painting does: no larger mean difference, and no more than 0.1 percentage point more pixels
-// beyond 32 or 64 levels. The caller returns when QTest::currentTestFailed().
-inline void checkAtLeastAsClose(const Accuracy &candidate, const Accuracy &qt, const char *what)
+// painting (or another painting) does: no larger mean difference, and no more than 0.1
+// percentage point more pixels beyond 32 or 64 levels. The caller returns when
+// QTest::currentTestFailed().
+inline void checkAtLeastAsClose(const Accuracy &candidate, const Accuracy &qt, const char *what,
+                                const char *other = "Qt 1x")
 {
-    const QString figures = QStringLiteral("%1: %2; Qt 1x: %3")
-                                    .arg(QLatin1String(what), candidate.figures(), qt.figures());
+    const QString figures = QStringLiteral("%1: %2; %3: %4")
+                                    .arg(QLatin1String(what), candidate.figures(),
+                                         QLatin1String(other), qt.figures());
     QCOMPARE(candidate.pixels, qt.pixels);
     QVERIFY2(candidate.totalDifference <= qt.totalDifference, qPrintable(figures));
     QVERIFY2(candidate.beyond32 * 1000 <= qt.beyond32 * 1000 + qt.pixels, qPrintable(figures));

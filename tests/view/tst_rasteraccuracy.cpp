@@ -1,6 +1,7 @@
 #include "accuracychecks.h"
 
 #include "model/fileloader.h"
+#include "view/graphitem.h"
 #include "view/graphscene.h"
 #include "view/graphview.h"
 #include "view/sceneimage.h"
@@ -75,6 +76,8 @@ private slots:
     void denseExportCleanerThanQt();
     void viewPaintsAsExport_data();
     void viewPaintsAsExport();
+    void bandsPaintAsTheirLayers_data();
+    void bandsPaintAsTheirLayers();
 };
 
 void TestRasterAccuracy::metricsOfKnownDifferences_data()
@@ -388,3 +391,63 @@ void TestRasterAccuracy::viewPaintsAsExport()
 
 QTEST_MAIN(TestRasterAccuracy)
 #include "tst_rasteraccuracy.moc"
+
+void TestRasterAccuracy::bandsPaintAsTheirLayers_data()
+{
+    QTest::addColumn<int>("baseline");
+    QTest::addColumn<int>("interpolation");
+    QTest::addColumn<int>("layers");
+    QTest::addColumn<int>("timePoints");
+    QTest::addColumn<bool>("withMinusOnes");
+
+    QTest::newRow("Stream, cubic, 400 x 200") << 3 << 0 << 400 << 200 << false;
+    QTest::newRow("Stacked, linear, 600 x 150") << 0 << 1 << 600 << 150 << false;
+    QTest::newRow("ThemeRiver, cubic, 3000 x 2") << 1 << 0 << 3000 << 2 << false;
+    QTest::newRow("MinWiggle, cubic, 2000 x 1") << 2 << 0 << 2000 << 1 << false;
+    QTest::newRow("Stacked, cubic, 400 x 200, -1 values") << 0 << 0 << 400 << 200 << true;
+}
+
+// Runs of layers thinner than the pen are painted as one band each. Where the pens of many such
+// layers cross the same sub-pixel along an edge, each adds its share, which darkens the edge
+// more than its area does; the band paints the area they cover together, so it must come at
+// least as close to the reference as the layers painted one by one.
+void TestRasterAccuracy::bandsPaintAsTheirLayers()
+{
+    QFETCH(int, baseline);
+    QFETCH(int, interpolation);
+    QFETCH(int, layers);
+    QFETCH(int, timePoints);
+    QFETCH(bool, withMinusOnes);
+
+    DataSet data = denseDataSet(unsigned(layers * timePoints), layers, timePoints, 5);
+    if (withMinusOnes) {
+        // A value that could not be read, in the middle of every fifth layer's run.
+        for (int i = 1; i < data.layers.size(); i += 5) {
+            Layer &layer = data.layers[i];
+            layer.values[(layer.firstIndex + layer.lastIndex) / 2] = -1.0f;
+        }
+    }
+    GraphScene scene;
+    drawUnlabelled(scene, data, baseline, interpolation);
+    int joined = 0;
+    for (QGraphicsItem *item : scene.items()) {
+        auto *layer = dynamic_cast<GraphItem *>(item);
+        joined += layer && layer->band() ? 1 : 0;
+    }
+    qInfo("%d of %d layers joined into bands", joined, layers);
+    QVERIFY2(joined > layers / 4, qPrintable(QString::number(joined)));
+
+    const QSize size(600, 340);
+    const QTransform toImage = exportTransform(scene.sceneRect(), size, false);
+    QImage bands(size, QImage::Format_ARGB32_Premultiplied);
+    bands.fill(Qt::transparent);
+    QImage oneByOne = bands;
+    QVERIFY(renderInStrips(scene, bands, scene.sceneRect(), toImage, ThinLayers::AsBands));
+    QVERIFY(renderInStrips(scene, oneByOne, scene.sceneRect(), toImage, ThinLayers::OneByOne));
+    QVERIFY(coveredPixels(bands, Qt::transparent) > size.width() * size.height() / 10);
+    QGraphicsScene plain;
+    copyLayersAsPlainItems(scene, plain);
+    const QImage reference = referencePainting(plain, size, toImage, Qt::transparent);
+    checkAtLeastAsClose(accuracy(bands, reference), accuracy(oneByOne, reference), "bands",
+                        "one by one");
+}
