@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Loads files too large, too long or too strange for the test suite through corvella-render and
 # checks that each is read or refused with its reason: never a crash, a hang or memory without
-# end. Not run in CI; it takes a few minutes on an idle machine (each case may take up to 15 on a
-# busy one) and writes at most 2.3 GB at a time into TMPDIR (each case deletes its file before the
-# next one is made).
+# end; and that a million layers are drawn within 20 s and 2 GB. Not run in CI; it takes a few
+# minutes on an idle machine (each case may take up to 15 on a busy one) and writes at most
+# 2.3 GB at a time into TMPDIR (each case deletes its file before the next one is made).
 #   tests/largefiles.sh
 #   CORVELLA_RENDER=build/bench/app/corvella-render tests/largefiles.sh   a program built already
 set -euo pipefail
@@ -94,6 +94,23 @@ with open('long.csv', 'wb') as f:
 PY
 check "a long table of 2.2 GB" 0 '^$' "$render" long.csv -o long.png -q
 rm long.csv
+
+python3 -c "
+import sys
+sys.stdout.write('#CORVELLA\n' + ';'.join('\"L%d,%d\"' % (i, 1 + i % 997) for i in range(1000000)) + '\n')" >million.dat
+# Drawn, not refused: within 20 s and 2 GB of memory.
+python3 - "$render" <<'PY' || failures=$((failures + 1))
+import resource, subprocess, sys, time
+start = time.monotonic()
+status = subprocess.run([sys.argv[1], 'million.dat', '-o', 'million.png', '-q']).returncode
+seconds = time.monotonic() - start
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024 / 1024
+ok = status == 0 and seconds <= 20 and peak <= 2
+print('%s  1,000,000 layers x 1 time point: exit %d, %.1f s, %.2f GB' %
+      ('ok   ' if ok else 'FAIL ', status, seconds, peak))
+sys.exit(0 if ok else 1)
+PY
+rm million.dat
 
 python3 -c "
 import sys
