@@ -25,6 +25,18 @@ const double powersOfTen[]
 const int largestExactPower = 22;
 const std::uint64_t exactLimit = std::uint64_t(1) << 53;
 
+// Appends the digits from `from` on to the mantissa and returns where they end; beyond 19 digits
+// it wraps around. Accumulated in a local, which the compiler may keep in a register: a store
+// through the reference could alias the characters read.
+const char *readDigits(const char *from, const char *to, std::uint64_t &mantissa)
+{
+    std::uint64_t digits = mantissa;
+    for (; from < to && isDigit(*from); ++from)
+        digits = digits * 10 + unsigned(*from - '0');
+    mantissa = digits;
+    return from;
+}
+
 } // namespace
 
 DecimalText readDouble(const char *begin, const char *end, double &value)
@@ -33,10 +45,7 @@ DecimalText readDouble(const char *begin, const char *end, double &value)
     // exact as a double.
     if (begin < end && end - begin <= 15) {
         std::uint64_t digits = 0;
-        const char *p = begin;
-        for (; p < end && isDigit(*p); ++p)
-            digits = digits * 10 + unsigned(*p - '0');
-        if (p == end) {
+        if (readDigits(begin, end, digits) == end) {
             value = double(digits);
             return DecimalText::Number;
         }
@@ -51,24 +60,15 @@ DecimalText readDouble(const char *begin, const char *end, double &value)
     const char *p = begin;
     if (p < end && (*p == '+' || *p == '-'))
         ++p;
-    // Wraps around beyond 19 digits, which then count as not exact.
+    // Beyond 19 digits the mantissa counts as not exact.
     std::uint64_t mantissa = 0;
-    // Accumulated in a local, which the compiler may keep in a register: a store through the
-    // captured reference could alias the characters read.
-    const auto readDigits = [&mantissa](const char *from, const char *to) {
-        std::uint64_t digits = mantissa;
-        for (; from < to && isDigit(*from); ++from)
-            digits = digits * 10 + unsigned(*from - '0');
-        mantissa = digits;
-        return from;
-    };
     const char *integer = p;
-    p = readDigits(p, end);
+    p = readDigits(p, end, mantissa);
     int digits = int(p - integer);
     int exponent = 0;
     if (p < end && *p == '.') {
         const char *fraction = ++p;
-        p = readDigits(p, end);
+        p = readDigits(p, end, mantissa);
         exponent = -int(p - fraction);
         digits -= exponent;
     }

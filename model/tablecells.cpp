@@ -1,6 +1,7 @@
 #include "model/tablecells.h"
 
 #include "model/floattext.h"
+#include "model/utf8text.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -179,6 +180,25 @@ QVector<int> ascendingBy(const QStringList &labels, Key (*keyOf)(const QString &
 }
 
 } // namespace
+
+bool TableCells::isAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string_view TableCells::cellText(std::string_view raw, QByteArray &scratch)
+{
+    if (isAscii(raw))
+        return raw;
+    scratch = decodeUtf8Inside(raw).trimmed().toUtf8();
+    return viewOf(scratch);
+}
+
+bool TableCells::isBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), isSpace);
+}
 
 bool TableCells::isNumber(std::string_view cell)
 {

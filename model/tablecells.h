@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+class QByteArray;
 class QString;
 class QStringList;
 
@@ -19,8 +20,16 @@ double number(const QString &cell);
 bool isDate(const QString &cell);
 bool isTimeLabel(const QString &cell);
 
+bool isAscii(std::string_view bytes);
+// A cell's bytes as the forms below read them: the bytes themselves when all are ASCII (every
+// form ignores ASCII blanks around them), otherwise the cell decoded, trimmed as QString trims
+// and encoded again, into scratch, which the result then views.
+std::string_view cellText(std::string_view raw, QByteArray &scratch);
+// Whether the text of cellText holds nothing but blanks.
+bool isBlank(std::string_view text);
+
 // The same for the bytes of a cell; bytes beyond ASCII make it neither, so a cell with blanks
-// beyond ASCII around it needs the forms above.
+// beyond ASCII around it needs cellText first.
 bool isNumber(std::string_view cell);
 // False, with number untouched, when the cell is no number.
 bool readNumber(std::string_view cell, double &number);

@@ -66,18 +66,14 @@ ColumnCells::ColumnCells(bool decimalCommas)
 
 void ColumnCells::add(std::string_view raw)
 {
-    // Blanks beyond ASCII are trimmed as QString trims them; what is left beyond ASCII is text.
-    const bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0; });
-    const QString decoded = ascii ? QString() : decodeUtf8Inside(raw).trimmed();
-    const QByteArray bytes = decoded.toUtf8();
-    const std::string_view text = ascii ? raw : std::string_view(bytes.constData(), bytes.size());
+    // What is left beyond ASCII once blanks are trimmed is text.
+    const bool ascii = TableCells::isAscii(raw);
+    const std::string_view text = ascii ? raw : TableCells::cellText(raw, scratch);
     double number = 0.0;
     const bool plainNumber = TableCells::isNumber(text);
     const bool isNumber
             = plainNumber || (decimalCommas && TableCells::readDecimalComma(text, number));
-    const bool blank = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); })
-            || TableCells::isMissing(text);
+    const bool blank = TableCells::isBlank(text) || TableCells::isMissing(text);
     anyNumber = anyNumber || isNumber;
     anyBlankOrNumber = anyBlankOrNumber || isNumber || blank;
     if (allTimeLabels && !plainNumber)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <string>
@@ -46,6 +47,8 @@ private:
     bool anyNumber = false;
     // Until a repeat is found.
     std::unordered_set<std::string> seen;
+    // A cell beyond ASCII, trimmed.
+    QByteArray scratch;
 };
 
 // Chooses the layout from the header and the columns a user named and, where those leave it

@@ -39,11 +39,8 @@ struct Table
 
 bool isBlankField(std::string_view raw)
 {
-    const bool asciiBlank = std::all_of(
-            raw.begin(), raw.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-    return asciiBlank
-            || (std::any_of(raw.begin(), raw.end(), [](char c) { return c < 0; })
-                && decodeUtf8Inside(raw).trimmed().isEmpty());
+    QByteArray scratch;
+    return TableCells::isBlank(TableCells::cellText(raw, scratch));
 }
 
 // A row of empty or blank cells, as spreadsheets export below their data, is no row at all.

@@ -7,19 +7,8 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
-
-namespace {
-
-bool isBlank(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-}
-
-} // namespace
 
 TableValues::TableValues(const QStringList &header, bool decimalCommas, TableFailure &failure)
     : header(header)
@@ -35,14 +24,8 @@ bool TableValues::read(std::string_view raw, int column, int line, float &value,
     if (kind == Kind::Number && TableCells::readNumber(raw, number)) {
         pointUsed = pointUsed || (decimalCommas && raw.find('.') != std::string_view::npos);
     } else if (kind == Kind::Number) {
-        // Other blanks than ASCII ones around a cell are trimmed as QString trims them.
-        std::string_view text = raw;
-        if (!std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0; })) {
-            const QString trimmed = decodeUtf8Inside(raw).trimmed();
-            scratch = trimmed.toUtf8();
-            text = std::string_view(scratch.constData(), std::size_t(scratch.size()));
-        }
-        if (isBlank(text)) {
+        const std::string_view text = TableCells::cellText(raw, scratch);
+        if (TableCells::isBlank(text)) {
             kind = Kind::Empty;
         } else if (TableCells::isMissing(text)) {
             kind = Kind::Missing;

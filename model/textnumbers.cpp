@@ -1,20 +1,9 @@
 #include "model/textnumbers.h"
 
+#include "model/tablecells.h"
 #include "model/utf8text.h"
 
 #include <QString>
-
-#include <algorithm>
-
-namespace {
-
-bool isAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-} // namespace
 
 int TextNumbers::find(std::string_view raw, bool &added)
 {
@@ -24,7 +13,7 @@ int TextNumbers::find(std::string_view raw, bool &added)
     // valid UTF-8, so only the bytes of its own text equal it.
     int number = guess >= 0 && raw == keyOfNumber[std::size_t(guess)] ? guess : -1;
     if (number < 0) {
-        const bool ascii = isAscii(raw);
+        const bool ascii = TableCells::isAscii(raw);
         std::string key = ascii ? std::string() : decodeUtf8Inside(raw).toStdString();
         const std::string_view lookup = ascii ? raw : std::string_view(key);
         auto known = numbers.find(lookup);
