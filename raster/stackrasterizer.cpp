@@ -51,6 +51,7 @@ struct PreparedLayer
     Paint fill;
     Paint pen;
     double penWidth = 0.0;
+    int unstrokedSubpaths = 0;
     // How far, in device sub-pixels, what is drawn can reach beyond the outline, with a
     // sub-pixel to spare; and the columns from which the outline with that reach spans.
     double reach = 1.0;
@@ -89,6 +90,7 @@ PreparedLayer prepare(const StackLayer &layer, const QTransform &toSub, int rows
     PreparedLayer p;
     p.pen = paintOf(layer.pen.color(), layer.pen.style() != Qt::NoPen);
     p.penWidth = layer.pen.widthF();
+    p.unstrokedSubpaths = layer.unstrokedSubpaths;
     // Vertical lines stay vertical, so the pen, covering all within half its width of either
     // edge, covers every point of a fill that thin.
     const bool upright = toSub.m12() == 0.0 && toSub.m21() == 0.0;
@@ -172,8 +174,13 @@ void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toS
     ws.points.clear();
     ws.runs.clear();
     ws.chords.clear();
+    // The runs from this one on are stroked.
+    std::size_t strokedRuns = 0;
+    int subpathCount = 0;
     for (const OutlineShape::Subpath &subpath : layer.shape->subpaths()) {
         flattener.flatten(subpath, lo, hi, ws.points, ws.runs);
+        if (++subpathCount <= layer.unstrokedSubpaths)
+            strokedRuns = ws.runs.size();
         if (!subpath.closingCancelled) {
             const DevicePoint from = flattener.map(subpath.end - 1);
             const DevicePoint to = flattener.map(subpath.begin);
@@ -190,8 +197,8 @@ void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toS
 
     // The pen is painted over the fill, so under it here, where the front comes first.
     if (layer.pen.on) {
-        for (const PointRun &run : ws.runs)
-            ws.stroke.addRun(ws.points.data(), run, ws.coverage);
+        for (std::size_t r = strokedRuns; r < ws.runs.size(); ++r)
+            ws.stroke.addRun(ws.points.data(), ws.runs[r], ws.coverage);
         ws.canvas.paintUnder(ws.coverage, layer.pen.colour);
     }
     if (layer.fill.on) {

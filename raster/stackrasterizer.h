@@ -23,6 +23,9 @@ struct StackLayer
     // No vertical line through the fill is longer than this, in the outline's units. A fill
     // no thicker than the pen lies wholly under the pen, which hides it.
     double thickness = qInf();
+    // The pen leaves out the first this many subpaths of the outline: a layer painted later
+    // strokes the same lines with the same pen.
+    int unstrokedSubpaths = 0;
 };
 
 // How a stack is split into work; neither changes a pixel.

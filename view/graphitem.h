@@ -37,9 +37,14 @@ public:
     // The band this layer is drawn with, together with its neighbours (null when drawn alone).
     const std::shared_ptr<const PenBand> &band() const { return joinedBand; }
     void setBand(std::shared_ptr<const PenBand> band) { joinedBand = std::move(band); }
+    // Whether the layers above stroke all of the upper edge (the outline's first subpath) with
+    // the same pen, later.
+    bool upperEdgeDrawnAbove() const { return upperEdgeAbove; }
+    void setUpperEdgeDrawnAbove(bool drawn) { upperEdgeAbove = drawn; }
 
 private:
     std::shared_ptr<const PenBand> joinedBand;
+    bool upperEdgeAbove = false;
     mutable std::shared_ptr<const OutlineShape> preparedOutline;
     double thickest = qInf();
 };

@@ -9,7 +9,7 @@
 #include "strategies/themerivergraphlayouter.h"
 #include "strategies/weightedgraphsorter.h"
 #include "view/graphitem.h"
-#include "view/penband.h"
+#include "view/sharedoutlines.h"
 
 #include <QBrush>
 #include <QFont>
@@ -171,7 +171,7 @@ void GraphScene::redraw(DataSet &data)
         if (labeling)
             addLabel(*layer, layer->path, layer->labelPos, thickest, labelBrush);
     }
-    joinThinLayers(data.drawOrder, items, thin, layerPen, interpolation, xStep);
+    shareOutlines(data.drawOrder, items, thin, layerPen, interpolation, xStep);
 
     // Fixed to this drawing, so the extent of an earlier, larger one does not linger.
     setSceneRect(itemsBoundingRect());

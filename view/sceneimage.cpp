@@ -4,7 +4,7 @@
 #include "raster/stackrasterizer.h"
 #include "view/graphitem.h"
 #include "view/graphscene.h"
-#include "view/penband.h"
+#include "view/sharedoutlines.h"
 
 #include <QColor>
 #include <QGraphicsSimpleTextItem>
@@ -28,15 +28,17 @@ bool plainItem(const QGraphicsItem *item)
 } // namespace
 
 bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &source,
-                    const QTransform &sceneToImage, ThinLayers thinLayers)
+                    const QTransform &sceneToImage, SharedLines sharedLines)
 {
     if (scene.backgroundBrush().style() != Qt::NoBrush
         || scene.foregroundBrush().style() != Qt::NoBrush || !sceneToImage.isInvertible())
         return false;
 
+    const bool once = sharedLines == SharedLines::Once;
     // A band covers what its layers do only where vertical lines stay vertical.
-    const bool bands = thinLayers == ThinLayers::AsBands && sceneToImage.m12() == 0.0
-            && sceneToImage.m21() == 0.0;
+    const bool bands = once && sceneToImage.m12() == 0.0 && sceneToImage.m21() == 0.0;
+    // An edge is stroked by one layer only while every layer has the same pen.
+    bool onePen = true;
     // Layers go to the rasteriser, labels are painted by Qt over all of them. Each layer's
     // outline shape is kept by its item, or by its band.
     QVector<StackLayer> layers;
@@ -59,7 +61,8 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
             if (bands && band && band->pen == layer->pen()) {
                 // Its layers follow one another in the stacking order, so it is added once.
                 if (band != lastBand) {
-                    layers.append({band->outline, band->pen.brush(), band->pen, band->shape});
+                    layers.append({band->outline, band->pen.brush(), band->pen, band->shape, qInf(),
+                                   band->upperEdgeDrawnAbove && once ? 1 : 0});
                     layerItems.append(nullptr);
                     layerBands.append(band);
                     lastBand = band;
@@ -67,7 +70,8 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
                 continue;
             }
             layers.append({layer->path(), layer->brush(), layer->pen(), layer->outlineShape(),
-                           layer->thickness()});
+                           layer->thickness(), layer->upperEdgeDrawnAbove() && once ? 1 : 0});
+            onePen = onePen && layer->pen() == layers.first().pen;
             layerItems.append(layer);
             layerBands.append(nullptr);
         } else if (auto *label = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(item)) {
@@ -77,6 +81,10 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
         } else {
             return false;
         }
+    }
+    if (!onePen) {
+        for (StackLayer &layer : layers)
+            layer.unstrokedSubpaths = 0;
     }
     // Shapes are made on all cores the first time and kept by the items and bands.
     std::vector<int> unshaped;

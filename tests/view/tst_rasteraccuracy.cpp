@@ -78,6 +78,8 @@ private slots:
     void viewPaintsAsExport();
     void bandsPaintAsTheirLayers_data();
     void bandsPaintAsTheirLayers();
+    void sharedEdgesStrokedOnce_data();
+    void sharedEdgesStrokedOnce();
 };
 
 void TestRasterAccuracy::metricsOfKnownDifferences_data()
@@ -442,12 +444,79 @@ void TestRasterAccuracy::bandsPaintAsTheirLayers()
     QImage bands(size, QImage::Format_ARGB32_Premultiplied);
     bands.fill(Qt::transparent);
     QImage oneByOne = bands;
-    QVERIFY(renderInStrips(scene, bands, scene.sceneRect(), toImage, ThinLayers::AsBands));
-    QVERIFY(renderInStrips(scene, oneByOne, scene.sceneRect(), toImage, ThinLayers::OneByOne));
+    QVERIFY(renderInStrips(scene, bands, scene.sceneRect(), toImage, SharedLines::Once));
+    QVERIFY(renderInStrips(scene, oneByOne, scene.sceneRect(), toImage, SharedLines::PerLayer));
     QVERIFY(coveredPixels(bands, Qt::transparent) > size.width() * size.height() / 10);
     QGraphicsScene plain;
     copyLayersAsPlainItems(scene, plain);
     const QImage reference = referencePainting(plain, size, toImage, Qt::transparent);
     checkAtLeastAsClose(accuracy(bands, reference), accuracy(oneByOne, reference), "bands",
                         "one by one");
+}
+
+void TestRasterAccuracy::sharedEdgesStrokedOnce_data()
+{
+    QTest::addColumn<int>("baseline");
+    QTest::addColumn<int>("interpolation");
+    QTest::addColumn<int>("kind");
+
+    for (int baseline = 0; baseline < 4; ++baseline) {
+        for (int interpolation = 0; interpolation < 2; ++interpolation) {
+            QTest::addRow("%s, %s", baselineNames[baseline], interpolationNames[interpolation])
+                    << baseline << interpolation << int(Random);
+        }
+    }
+    QTest::newRow("Stream, cubic, -1 values") << 3 << 0 << int(MinusOnes);
+}
+
+// Where the layers above stroke all of a layer's upper edge, its own stroke of that edge is
+// left out. The later stroke covers the same sub-pixels, so the two paintings differ only by
+// what compositing a partly covered sub-pixel twice adds: at most a quarter of the range. A
+// line left out that nothing strokes again would differ by far more.
+void TestRasterAccuracy::sharedEdgesStrokedOnce()
+{
+    QFETCH(int, baseline);
+    QFETCH(int, interpolation);
+    QFETCH(int, kind);
+
+    DataSet data = kind == MinusOnes
+            ? randomDataSetWithMinusOnes(unsigned(baseline + 7), 30, 40)
+            : randomDataSet(unsigned(baseline * 2 + interpolation), 30, 40);
+    GraphScene scene;
+    drawUnlabelled(scene, data, baseline, interpolation);
+    int shared = 0;
+    for (QGraphicsItem *item : scene.items()) {
+        auto *layer = dynamic_cast<GraphItem *>(item);
+        shared += layer && layer->upperEdgeDrawnAbove() ? 1 : 0;
+    }
+    qInfo("%d of 30 upper edges stroked by the layers above", shared);
+    QVERIFY2(shared >= 5, qPrintable(QString::number(shared)));
+
+    // Both ways, through the same transform; true when both painted.
+    const auto paintBoth = [&](const QSize &size, QImage &once, QImage &perLayer) {
+        const QTransform toImage = exportTransform(scene.sceneRect(), size, false);
+        once = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        once.fill(Qt::transparent);
+        perLayer = once;
+        return renderInStrips(scene, once, scene.sceneRect(), toImage, SharedLines::Once)
+                && renderInStrips(scene, perLayer, scene.sceneRect(), toImage,
+                                  SharedLines::PerLayer);
+    };
+    // Large enough for the pen to be over a pixel wide, so that a line left out shows in full.
+    QImage once;
+    QImage perLayer;
+    QVERIFY(paintBoth(QSize(3600, 1800), once, perLayer));
+    const Accuracy a = accuracy(once, perLayer);
+    QVERIFY2(a.totalDifference > 0, "no stroke was left out");
+    QVERIFY2(a.largest <= 65, qPrintable(QStringLiteral("largest %1 levels").arg(a.largest)));
+
+    // At the usual size, closer to the reference where fewer sub-pixels are composited twice.
+    const QSize size(900, 500);
+    QVERIFY(paintBoth(size, once, perLayer));
+    QGraphicsScene plain;
+    copyLayersAsPlainItems(scene, plain);
+    const QImage reference = referencePainting(
+            plain, size, exportTransform(scene.sceneRect(), size, false), Qt::transparent);
+    checkAtLeastAsClose(accuracy(once, reference), accuracy(perLayer, reference), "once",
+                        "per layer");
 }
