@@ -19,6 +19,9 @@ struct Layer
     // The scene y of the outline's upper and lower edge at each time point of the layout.
     QVector<float> upperEdge;
     QVector<float> lowerEdge;
+    // The time points the outline spans, from its first to its last (none while last < first).
+    int outlineFirst = 0;
+    int outlineLast = -1;
     QPointF labelPos;
     int firstIndex = 0;
     int lastIndex = 0;

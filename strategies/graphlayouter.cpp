@@ -35,6 +35,8 @@ void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, doubl
             layer->path = QPainterPath();
             layer->upperEdge.clear();
             layer->lowerEdge.clear();
+            layer->outlineFirst = 0;
+            layer->outlineLast = -1;
             continue;
         }
         const QVector<float> values
@@ -45,6 +47,8 @@ void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, doubl
         // Reach one index beyond the layer's own values so that the band tapers to a point.
         const int start = layer->firstIndex > 0 ? layer->firstIndex - 1 : 0;
         const int end = lastIndex < n - 1 ? lastIndex + 1 : n - 1;
+        layer->outlineFirst = start;
+        layer->outlineLast = end;
         const QPointF startPoint(start * xStep, -(baseline.at(start) * yScale));
 
         // Both edges at every time point, for the label search to find room without reading the

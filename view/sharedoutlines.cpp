@@ -8,15 +8,12 @@
 
 namespace {
 
-// The time points an outline spans, which the layouter sets at whole steps.
-bool spanOf(const QPainterPath &outline, double xStep, int &first, int &last)
+// The time points a layer's outline spans, where it has one.
+bool spanOf(const Layer &layer, int &first, int &last)
 {
-    if (outline.isEmpty() || !(xStep > 0.0))
-        return false;
-    const QRectF bounds = outline.controlPointRect();
-    first = int(std::lround(bounds.left() / xStep));
-    last = int(std::lround(bounds.right() / xStep));
-    return first <= last;
+    first = layer.outlineFirst;
+    last = layer.outlineLast;
+    return !layer.path.isEmpty() && first <= last;
 }
 
 // The same segments the layouter draws between two time points.
@@ -119,7 +116,7 @@ void shareOutlines(const QList<Layer *> &drawOrder, const QVector<GraphItem *> &
     int k = 0;
     while (k < count) {
         Run run {k, k + 1, 0, -1, nullptr};
-        if (!spanOf(drawOrder.at(k)->path, xStep, run.first, run.last)) {
+        if (!spanOf(*drawOrder.at(k), run.first, run.last)) {
             runs.push_back(run);
             ++k;
             continue;
@@ -129,8 +126,8 @@ void shareOutlines(const QList<Layer *> &drawOrder, const QVector<GraphItem *> &
         while (thin.at(k) && run.end < count && thin.at(run.end)) {
             int nextFirst = 0;
             int nextLast = 0;
-            if (!spanOf(drawOrder.at(run.end)->path, xStep, nextFirst, nextLast)
-                || nextFirst > run.last || nextLast < run.first)
+            if (!spanOf(*drawOrder.at(run.end), nextFirst, nextLast) || nextFirst > run.last
+                || nextLast < run.first)
                 break;
             run.first = std::min(run.first, nextFirst);
             run.last = std::max(run.last, nextLast);
@@ -171,7 +168,7 @@ void shareOutlines(const QList<Layer *> &drawOrder, const QVector<GraphItem *> &
         for (int i = run->begin; i < run->end; ++i) {
             int first = 0;
             int last = 0;
-            if (spanOf(drawOrder.at(i)->path, xStep, first, last))
+            if (spanOf(*drawOrder.at(i), first, last))
                 above.add(first, last);
         }
     }
