@@ -62,6 +62,8 @@ private slots:
     void splittingChangesNoPixel();
     void exactCoverage_data();
     void exactCoverage();
+    void firstSubpathsLeftUnstroked_data();
+    void firstSubpathsLeftUnstroked();
     void unsupportedLayersAreLeftToQt_data();
     void unsupportedLayersAreLeftToQt();
 };
@@ -183,6 +185,35 @@ void TestStackRasterizer::exactCoverage()
                                  transform, StackPaintOptions());
     QVERIFY(!image.isNull());
     QCOMPARE(qAlpha(image.pixel(pixel)), alpha);
+}
+
+void TestStackRasterizer::firstSubpathsLeftUnstroked_data()
+{
+    QTest::addColumn<int>("unstroked");
+    QTest::addColumn<int>("firstAlpha");
+    QTest::addColumn<int>("secondAlpha");
+
+    QTest::newRow("both stroked") << 0 << 255 << 255;
+    QTest::newRow("the first left out") << 1 << 0 << 255;
+    QTest::newRow("both left out") << 2 << 0 << 0;
+}
+
+// A layer may leave the stroke of its first subpaths to a layer painted later.
+void TestStackRasterizer::firstSubpathsLeftUnstroked()
+{
+    QFETCH(int, unstroked);
+    QFETCH(int, firstAlpha);
+    QFETCH(int, secondAlpha);
+
+    QPainterPath path = segment(QPointF(10.0, 5.5), QPointF(90.0, 5.5));
+    path.addPath(segment(QPointF(10.0, 20.5), QPointF(90.0, 20.5)));
+    StackLayer layer {path, QBrush(), outlinePen(2.0), nullptr};
+    layer.unstrokedSubpaths = unstroked;
+    const QImage image = painted({layer}, QSize(100, 30), QImage::Format_ARGB32, QColor(0, 0, 0, 0),
+                                 QTransform(), StackPaintOptions());
+    QVERIFY(!image.isNull());
+    QCOMPARE(qAlpha(image.pixel(50, 5)), firstAlpha);
+    QCOMPARE(qAlpha(image.pixel(50, 20)), secondAlpha);
 }
 
 void TestStackRasterizer::unsupportedLayersAreLeftToQt_data()
