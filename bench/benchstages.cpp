@@ -175,11 +175,10 @@ bool measureStages(const QString &fileName, const QStringList &stages, int runs,
 
     GraphScene scene;
     chooseStreamOptions(scene);
-    // The scene polishes new items from the event loop, as the window's loop would right after
-    // a redraw; left pending, they make the next redraw's clear quadratic in the item count.
+    // Timed up to the polishing the window's event loop does right after a redraw.
     const auto redraw = [&] {
         scene.redraw(data);
-        QCoreApplication::sendPostedEvents(&scene, QEvent::MetaCall);
+        scene.polishItems();
     };
     if (stages.contains(BenchStage::redrawPlain)) {
         scene.setLabeling(false);

@@ -104,20 +104,25 @@ void GraphLayouter::layout(DataSet &data, int interpolation, double xStep, doubl
 void GraphLayouter::addSegment(QPainterPath &path, int interpolation, double &prevX, double &prevY,
                                double x, double y, double xStep, double yScale)
 {
+    addSceneSegment(path, interpolation, ((x - prevX) * 0.5 + prevX) * xStep, -(prevY * yScale),
+                    x * xStep, -(y * yScale));
+    prevX = x;
+    prevY = y;
+}
+
+void GraphLayouter::addSceneSegment(QPainterPath &path, int interpolation, double middleX,
+                                    double fromY, double toX, double toY)
+{
     switch (interpolation) {
-    case 0: {
+    case 0:
         // Both control points at the horizontal midpoint: the curve leaves and arrives
         // horizontally and never overshoots the data.
-        const double m = ((x - prevX) * 0.5 + prevX) * xStep;
-        path.cubicTo(m, -(prevY * yScale), m, -(y * yScale), x * xStep, -(y * yScale));
+        path.cubicTo(middleX, fromY, middleX, toY, toX, toY);
         break;
-    }
     case 1:
-        path.lineTo(x * xStep, -(y * yScale));
+        path.lineTo(toX, toY);
         break;
     default:
         break;
     }
-    prevX = x;
-    prevY = y;
 }

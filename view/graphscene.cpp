@@ -12,6 +12,7 @@
 #include "view/sharedoutlines.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QFont>
 #include <QGraphicsSceneMouseEvent>
 #include <QPen>
@@ -176,6 +177,11 @@ void GraphScene::redraw(DataSet &data)
     // Fixed to this drawing, so the extent of an earlier, larger one does not linger.
     setSceneRect(itemsBoundingRect());
     drawnData = data;
+}
+
+void GraphScene::polishItems()
+{
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void GraphScene::mousePressEvent(QGraphicsSceneMouseEvent *event)

@@ -25,6 +25,10 @@ public:
     ~GraphScene() override;
 
     void redraw(DataSet &data);
+    // Polishes the new items, as the window's event loop does right after a redraw; callers
+    // without an event loop call it. Removing unpolished items (at the next redraw, or with the
+    // scene) scans Qt's list of them once per item.
+    void polishItems();
 
     QVector<GraphLayouter *> layouters() const;
     QVector<GraphSorter *> sorters() const;

@@ -1,6 +1,7 @@
 #include "view/sharedoutlines.h"
 
 #include "model/layer.h"
+#include "strategies/graphlayouter.h"
 #include "view/graphitem.h"
 
 #include <algorithm>
@@ -16,16 +17,12 @@ bool spanOf(const Layer &layer, int &first, int &last)
     return !layer.path.isEmpty() && first <= last;
 }
 
-// The same segments the layouter draws between two time points.
+// The segment the layouter draws between two time points of an edge.
 void addSegment(QPainterPath &path, int interpolation, double xStep, int from, float fromY, int to,
                 float toY)
 {
-    if (interpolation == 0) {
-        const double middle = (from + to) * 0.5 * xStep;
-        path.cubicTo(middle, double(fromY), middle, double(toY), to * xStep, double(toY));
-    } else {
-        path.lineTo(to * xStep, double(toY));
-    }
+    GraphLayouter::addSceneSegment(path, interpolation, (from + to) * 0.5 * xStep, double(fromY),
+                                   to * xStep, double(toY));
 }
 
 // The band between two edges over the time points first to last, as the layouter outlines a
@@ -164,8 +161,6 @@ void shareOutlines(const QList<Layer *> &drawOrder, const QVector<GraphItem *> &
         for (int i = run->begin; i < run->end; ++i) {
             items.at(i)->setBand(run->band);
             items.at(i)->setUpperEdgeDrawnAbove(!run->band && drawnAbove);
-        }
-        for (int i = run->begin; i < run->end; ++i) {
             int first = 0;
             int last = 0;
             if (spanOf(*drawOrder.at(i), first, last))

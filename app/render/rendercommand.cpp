@@ -100,9 +100,7 @@ private:
 
         data = largestLayers(data, options.top);
         scene.redraw(data);
-        // What the window's event loop does after a redraw: polish the new items. Left pending,
-        // removing them (at the next redraw or the end) scans that list once per item.
-        QCoreApplication::sendPostedEvents(&scene, QEvent::MetaCall);
+        scene.polishItems();
         const QString error = exportScene(scene, job.output, options.image);
         return error.isEmpty() ? QString() : tr("Cannot write %1: %2").arg(job.output, error);
     }

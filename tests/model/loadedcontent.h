@@ -6,6 +6,14 @@
 
 #include <cstring>
 
+inline QStringList namesOf(const DataSet &data)
+{
+    QStringList names;
+    for (const Layer &layer : data.layers)
+        names.append(layer.name);
+    return names;
+}
+
 // Floats compared by their bits, so that -0 and 0 differ and no tolerance hides a rounding.
 inline quint32 floatBits(float value)
 {

@@ -27,14 +27,6 @@ DataSet parsed(const QByteArray &text)
     return data;
 }
 
-QStringList namesOf(const DataSet &data)
-{
-    QStringList names;
-    for (const Layer &layer : data.layers)
-        names.append(layer.name);
-    return names;
-}
-
 const Layer *layerNamed(const DataSet &data, const QString &name)
 {
     for (const Layer &layer : data.layers) {

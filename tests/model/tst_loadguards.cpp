@@ -3,6 +3,8 @@
 #include "model/loadlimits.h"
 #include "model/loadreport.h"
 
+#include "loadedcontent.h"
+
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -60,14 +62,6 @@ QByteArray utf16(const QString &text)
         bytes.append(char(c.unicode() >> 8));
     }
     return bytes;
-}
-
-QStringList namesOf(const DataSet &data)
-{
-    QStringList names;
-    for (const Layer &layer : data.layers)
-        names.append(layer.name);
-    return names;
 }
 
 QList<QVector<float>> valuesOf(const DataSet &data)

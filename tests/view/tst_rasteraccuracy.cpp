@@ -56,6 +56,41 @@ Measured measureExport(GraphScene &scene, const QSize &size)
     return m;
 }
 
+// The layer items for which the test holds.
+int layerItemsWhere(const QGraphicsScene &scene, bool (*test)(const GraphItem &))
+{
+    int count = 0;
+    for (QGraphicsItem *item : scene.items()) {
+        auto *layer = dynamic_cast<GraphItem *>(item);
+        count += layer && test(*layer) ? 1 : 0;
+    }
+    return count;
+}
+
+// The drawing fitted into size, with what layers share painted once and with every layer's
+// whole outline; false unless both were painted.
+bool paintBothWays(const GraphScene &scene, const QSize &size, QImage &once, QImage &perLayer)
+{
+    const QTransform toImage = exportTransform(scene.sceneRect(), size, false);
+    once = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    once.fill(Qt::transparent);
+    perLayer = once;
+    return renderInStrips(scene, once, scene.sceneRect(), toImage, SharedLines::Once)
+            && renderInStrips(scene, perLayer, scene.sceneRect(), toImage, SharedLines::PerLayer);
+}
+
+// Fails the running test unless the painting with shared lines once lies at least as close to
+// the reference as the one with every layer's whole outline.
+void checkOnceAtLeastAsClose(const GraphScene &scene, const QImage &once, const QImage &perLayer)
+{
+    QGraphicsScene plain;
+    copyLayersAsPlainItems(scene, plain);
+    const QTransform toImage = exportTransform(scene.sceneRect(), once.size(), false);
+    const QImage reference = referencePainting(plain, once.size(), toImage, Qt::transparent);
+    checkAtLeastAsClose(accuracy(once, reference), accuracy(perLayer, reference), "once",
+                        "per layer");
+}
+
 } // namespace
 
 class TestRasterAccuracy : public QObject
@@ -431,27 +466,17 @@ void TestRasterAccuracy::bandsPaintAsTheirLayers()
     }
     GraphScene scene;
     drawUnlabelled(scene, data, baseline, interpolation);
-    int joined = 0;
-    for (QGraphicsItem *item : scene.items()) {
-        auto *layer = dynamic_cast<GraphItem *>(item);
-        joined += layer && layer->band() ? 1 : 0;
-    }
+    const int joined
+            = layerItemsWhere(scene, [](const GraphItem &layer) { return bool(layer.band()); });
     qInfo("%d of %d layers joined into bands", joined, layers);
     QVERIFY2(joined > layers / 4, qPrintable(QString::number(joined)));
 
     const QSize size(600, 340);
-    const QTransform toImage = exportTransform(scene.sceneRect(), size, false);
-    QImage bands(size, QImage::Format_ARGB32_Premultiplied);
-    bands.fill(Qt::transparent);
-    QImage oneByOne = bands;
-    QVERIFY(renderInStrips(scene, bands, scene.sceneRect(), toImage, SharedLines::Once));
-    QVERIFY(renderInStrips(scene, oneByOne, scene.sceneRect(), toImage, SharedLines::PerLayer));
+    QImage bands;
+    QImage oneByOne;
+    QVERIFY(paintBothWays(scene, size, bands, oneByOne));
     QVERIFY(coveredPixels(bands, Qt::transparent) > size.width() * size.height() / 10);
-    QGraphicsScene plain;
-    copyLayersAsPlainItems(scene, plain);
-    const QImage reference = referencePainting(plain, size, toImage, Qt::transparent);
-    checkAtLeastAsClose(accuracy(bands, reference), accuracy(oneByOne, reference), "bands",
-                        "one by one");
+    checkOnceAtLeastAsClose(scene, bands, oneByOne);
 }
 
 void TestRasterAccuracy::sharedEdgesStrokedOnce_data()
@@ -484,39 +509,20 @@ void TestRasterAccuracy::sharedEdgesStrokedOnce()
             : randomDataSet(unsigned(baseline * 2 + interpolation), 30, 40);
     GraphScene scene;
     drawUnlabelled(scene, data, baseline, interpolation);
-    int shared = 0;
-    for (QGraphicsItem *item : scene.items()) {
-        auto *layer = dynamic_cast<GraphItem *>(item);
-        shared += layer && layer->upperEdgeDrawnAbove() ? 1 : 0;
-    }
+    const int shared = layerItemsWhere(
+            scene, [](const GraphItem &layer) { return layer.upperEdgeDrawnAbove(); });
     qInfo("%d of 30 upper edges stroked by the layers above", shared);
     QVERIFY2(shared >= 5, qPrintable(QString::number(shared)));
 
-    // Both ways, through the same transform; true when both painted.
-    const auto paintBoth = [&](const QSize &size, QImage &once, QImage &perLayer) {
-        const QTransform toImage = exportTransform(scene.sceneRect(), size, false);
-        once = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        once.fill(Qt::transparent);
-        perLayer = once;
-        return renderInStrips(scene, once, scene.sceneRect(), toImage, SharedLines::Once)
-                && renderInStrips(scene, perLayer, scene.sceneRect(), toImage,
-                                  SharedLines::PerLayer);
-    };
     // Large enough for the pen to be over a pixel wide, so that a line left out shows in full.
     QImage once;
     QImage perLayer;
-    QVERIFY(paintBoth(QSize(3600, 1800), once, perLayer));
+    QVERIFY(paintBothWays(scene, QSize(3600, 1800), once, perLayer));
     const Accuracy a = accuracy(once, perLayer);
     QVERIFY2(a.totalDifference > 0, "no stroke was left out");
     QVERIFY2(a.largest <= 65, qPrintable(QStringLiteral("largest %1 levels").arg(a.largest)));
 
     // At the usual size, closer to the reference where fewer sub-pixels are composited twice.
-    const QSize size(900, 500);
-    QVERIFY(paintBoth(size, once, perLayer));
-    QGraphicsScene plain;
-    copyLayersAsPlainItems(scene, plain);
-    const QImage reference = referencePainting(
-            plain, size, exportTransform(scene.sceneRect(), size, false), Qt::transparent);
-    checkAtLeastAsClose(accuracy(once, reference), accuracy(perLayer, reference), "once",
-                        "per layer");
+    QVERIFY(paintBothWays(scene, QSize(900, 500), once, perLayer));
+    checkOnceAtLeastAsClose(scene, once, perLayer);
 }
