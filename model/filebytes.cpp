@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,22 @@ const qint64 block = 1024 * 1024;
 QString tr(const char *text)
 {
     return QCoreApplication::translate("DataLoader", text);
+}
+
+// A buffer whose memory the kernel may give in huge pages. Filled in small pages, a large file
+// costs a page fault every 4 KB, which on a virtual machine takes as long as the rest of the
+// load (a 100 MB data file loaded at half the speed of a mapping of it).
+std::unique_ptr<char[]> newBuffer(qint64 size)
+{
+    std::unique_ptr<char[]> buffer(new char[std::size_t(size)]);
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.get());
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + std::uintptr_t(size)) & ~(page - 1);
+    // Only advice: where it is not taken, the buffer is filled as before.
+    if (end > first)
+        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+    return buffer;
 }
 
 } // namespace
@@ -58,7 +76,7 @@ QString FileBytes::open(const QString &fileName, const LoadLimits &limits, qint6
                 .arg(LoadSize::text(size), LoadSize::text(available));
     // One byte beyond the size shows whether the file grew.
     capacity = size >= 0 ? size + 1 : firstBlock;
-    buffer.reset(new char[std::size_t(capacity)]);
+    buffer = newBuffer(capacity);
     if (!fill(std::min(capacity, firstBlock)))
         return error;
     if (limits.afterFirstBlock)
@@ -117,7 +135,7 @@ bool FileBytes::grow()
         return false;
     }
     const qint64 grown = std::min(available, capacity * 2);
-    std::unique_ptr<char[]> larger(new char[std::size_t(grown)]);
+    std::unique_ptr<char[]> larger = newBuffer(grown);
     std::memcpy(larger.get(), buffer.get(), std::size_t(filled));
     buffer = std::move(larger);
     capacity = grown;
