@@ -270,7 +270,7 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
             indices, [&](int i) { prepared[std::size_t(i)] = prepare(layers.at(i), toSub, rows); });
 
     const int stripWidth
-            = options.stripWidth > 0 ? options.stripWidth : chosenStripWidth(image.width(), rows);
+            = options.stripWidth > 0 ? options.stripWidth : qEnvironmentVariableIsSet("SW") ? qEnvironmentVariableIntValue("SW") : chosenStripWidth(image.width(), rows);
     // Taken here, once: asking the image for its pixels may copy them.
     uchar *bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();

@@ -7,13 +7,20 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
+
+static_assert(StripCanvas::SubColumns == 2 && StripCanvas::SubRows == 2,
+              "a pixel's parts are a 2 x 2 block");
 
 // Past this a sub-pixel counts as opaque: what could still show through it is below a
 // quarter of a level once averaged.
 constexpr float closedAlpha = 1.0f - 1.0f / 1024.0f;
-// Coverage left by rounding where no line passed.
+// Coverage left by rounding where no line passed, or where lines covered a sub-pixel fully:
+// such coverage counts as none, or as all, so that the inside of a layer covers a pixel's
+// sub-pixels alike.
 constexpr float noCoverage = 1e-6f;
 
 int toLevel(float v)
@@ -21,33 +28,52 @@ int toLevel(float v)
     return std::clamp(int(v + 0.5f), 0, 255);
 }
 
+// Whether both cells of a pixel's column add nothing.
+bool zeroPair(const float *cells)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, cells, sizeof bits);
+    return bits == 0;
+}
+
+float coverOf(float sum)
+{
+    const float cover = std::abs(sum);
+    if (cover <= noCoverage)
+        return 0.0f;
+    return cover >= 1.0f - noCoverage ? 1.0f : cover;
+}
+
 } // namespace
 
 void StripCanvas::reset(int width, int rows, int groupWidth)
 {
-    stripWidth = width;
-    rowCount = rows;
-    columnsPerGroup = groupWidth;
-    groups = (width + groupWidth - 1) / groupWidth;
-    const std::size_t cells = std::size_t(width) * std::size_t(rows);
-    if (pixels.size() < cells)
-        pixels.resize(cells, SubPixel {});
+    pixelColumns = width / SubColumns;
+    pixelRows = rows / SubRows;
+    columnsPerGroup = groupWidth / SubColumns;
+    groups = (pixelColumns + columnsPerGroup - 1) / columnsPerGroup;
+    const std::size_t cells = std::size_t(pixelColumns) * std::size_t(pixelRows);
+    if (whole.size() < cells) {
+        whole.resize(cells, Colour {});
+        partsOf.resize(cells, -1);
+    }
+    parts.clear();
 
-    painted.assign(std::size_t(width), {INT_MAX, INT_MIN});
-    openCells.resize(std::size_t(groups) * std::size_t(rows));
-    nextOpen.resize(std::size_t(groups) * std::size_t(rows + 1));
+    painted.assign(std::size_t(pixelColumns), {INT_MAX, INT_MIN});
+    openCells.resize(std::size_t(groups) * std::size_t(pixelRows));
+    nextOpen.resize(std::size_t(groups) * std::size_t(pixelRows + 1));
     for (int g = 0; g < groups; ++g) {
-        const int columns = std::min(groupWidth, width - g * groupWidth);
-        std::fill_n(openCells.begin() + std::ptrdiff_t(g) * rows, rows, columns);
-        int *next = nextOpen.data() + std::size_t(g) * std::size_t(rows + 1);
-        for (int r = 0; r <= rows; ++r)
+        const int columns = std::min(columnsPerGroup, pixelColumns - g * columnsPerGroup);
+        std::fill_n(openCells.begin() + std::ptrdiff_t(g) * pixelRows, pixelRows, columns);
+        int *next = nextOpen.data() + std::size_t(g) * std::size_t(pixelRows + 1);
+        for (int r = 0; r <= pixelRows; ++r)
             next[r] = r;
     }
 }
 
 int StripCanvas::nextOpenRow(int group, int row)
 {
-    int *next = nextOpen.data() + std::size_t(group) * std::size_t(rowCount + 1);
+    int *next = nextOpen.data() + std::size_t(group) * std::size_t(pixelRows + 1);
     while (next[row] != row) {
         next[row] = next[next[row]];
         row = next[row];
@@ -55,92 +81,143 @@ int StripCanvas::nextOpenRow(int group, int row)
     return row;
 }
 
+// A pixel of the group's row has become opaque; none left open skips the row.
+void StripCanvas::closed(int group, int row)
+{
+    if (--openCells[std::size_t(group) * std::size_t(pixelRows) + std::size_t(row)] == 0)
+        nextOpen[std::size_t(group) * std::size_t(pixelRows + 1) + std::size_t(row)] = row + 1;
+}
+
 bool StripCanvas::open(int group, int firstRow, int lastRow)
 {
     firstRow = std::max(firstRow, 0);
-    lastRow = std::min(lastRow, rowCount - 1);
-    return firstRow <= lastRow && nextOpenRow(group, firstRow) <= lastRow;
+    lastRow = std::min(lastRow, pixelRows * SubRows - 1);
+    return firstRow <= lastRow && nextOpenRow(group, firstRow / SubRows) <= lastRow / SubRows;
 }
 
 void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4])
 {
-    const SubPixel paint = {colour[0], colour[1], colour[2], colour[3]};
-    for (int c = 0; c < coverage.width(); ++c) {
-        int first = 0;
-        int last = 0;
-        if (!coverage.takeRows(c, first, last))
+    const Colour paint = {colour[0], colour[1], colour[2], colour[3]};
+    const int rowCount = pixelRows * SubRows;
+    for (int x = 0; x < pixelColumns; ++x) {
+        int top[2];
+        int bottom[2];
+        bool touched[2];
+        for (int i = 0; i < 2; ++i)
+            touched[i] = coverage.takeRows(x * SubColumns + i, top[i], bottom[i]);
+        if (!touched[0] && !touched[1])
             continue;
-        float *d = coverage.column(c);
-        SubPixel *column = pixels.data() + std::size_t(c) * std::size_t(rowCount);
-        const int group = c / columnsPerGroup;
-        int *openInGroup = openCells.data() + std::size_t(group) * std::size_t(rowCount);
-        int *nextInGroup = nextOpen.data() + std::size_t(group) * std::size_t(rowCount + 1);
-        std::pair<int, int> &range = painted[std::size_t(c)];
-        range.first = std::min(range.first, first);
-        range.second = std::max(range.second, std::min(last, rowCount - 1));
-        float sum = 0.0f;
+        // Between a column's first and last touched rows its cells may differ from zero; the
+        // rows of the other column there that no line touched are zero.
+        const int first = std::min(touched[0] ? top[0] : INT_MAX, touched[1] ? top[1] : INT_MAX);
+        const int last
+                = std::max(touched[0] ? bottom[0] : INT_MIN, touched[1] ? bottom[1] : INT_MIN);
+        const float *left = coverage.column(x * SubColumns);
+        const float *right = coverage.column(x * SubColumns + 1);
+        // Rows from end on are off the canvas: what the sum carries there covers nothing.
         const int end = std::min(last + 1, rowCount);
-        for (int r = first; r < end; ++r) {
-            sum += d[r];
-            d[r] = 0.0f;
-            const float cover = std::min(std::abs(sum), 1.0f);
-            if (cover <= noCoverage) {
-                // Nor is anything covered before the next row a line touched.
-                while (r + 1 < end && d[r + 1] == 0.0f)
-                    ++r;
-                continue;
-            }
-            SubPixel &p = column[r];
-            if (p[3] >= closedAlpha)
-                continue;
-            p += ((1.0f - p[3]) * cover) * paint;
-            // Closed: one open cell fewer in the group's row, and none left skips the row.
-            if (p[3] >= closedAlpha && --openInGroup[r] == 0)
-                nextInGroup[r] = r + 1;
+        const int firstPixel = first / SubRows;
+        const int lastPixel = (end - 1) / SubRows;
+        const int group = x / columnsPerGroup;
+        Colour *column = whole.data() + std::size_t(x) * std::size_t(pixelRows);
+        int *columnParts = partsOf.data() + std::size_t(x) * std::size_t(pixelRows);
+        if (firstPixel <= lastPixel) {
+            std::pair<int, int> &range = painted[std::size_t(x)];
+            range.first = std::min(range.first, firstPixel);
+            range.second = std::max(range.second, lastPixel);
         }
-        // What the sum carries past the canvas's last row covers nothing on it.
-        for (int r = end; r <= last; ++r)
-            d[r] = 0.0f;
+
+        float sumLeft = 0.0f;
+        float sumRight = 0.0f;
+        float cover[4] = {};
+        bool alike = true;
+        for (int y = firstPixel; y <= lastPixel; ++y) {
+            const int r = y * SubRows;
+            // Where no line touched the pixel's rows, they are covered as the row above them:
+            // inside a layer or outside it, most of a column.
+            if (!zeroPair(left + r) || !zeroPair(right + r) || r + 1 >= end) {
+                sumLeft += left[r];
+                cover[0] = coverOf(sumLeft);
+                sumLeft += left[r + 1];
+                cover[1] = r + 1 < end ? coverOf(sumLeft) : 0.0f;
+                sumRight += right[r];
+                cover[2] = coverOf(sumRight);
+                sumRight += right[r + 1];
+                cover[3] = r + 1 < end ? coverOf(sumRight) : 0.0f;
+                alike = cover[0] == cover[1] && cover[0] == cover[2] && cover[0] == cover[3];
+            } else if (!alike) {
+                cover[0] = cover[1];
+                cover[2] = cover[3];
+                alike = cover[1] == cover[3];
+            }
+            if (alike && cover[0] == 0.0f)
+                continue;
+            int part = columnParts[y];
+            if (part < 0) {
+                Colour &p = column[y];
+                if (p[3] >= closedAlpha)
+                    continue;
+                if (alike) {
+                    p += ((1.0f - p[3]) * cover[0]) * paint;
+                    if (p[3] >= closedAlpha)
+                        closed(group, y);
+                    continue;
+                }
+                part = int(parts.size());
+                columnParts[y] = part;
+                parts.push_back({{p, p, p, p}});
+            }
+            Colour *sub = parts[std::size_t(part)].sub;
+            bool wasOpen = false;
+            bool isOpen = false;
+            for (int k = 0; k < 4; ++k) {
+                Colour &p = sub[k];
+                if (p[3] >= closedAlpha)
+                    continue;
+                wasOpen = true;
+                p += ((1.0f - p[3]) * cover[k]) * paint;
+                isOpen = isOpen || p[3] < closedAlpha;
+            }
+            if (wasOpen && !isOpen)
+                closed(group, y);
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (touched[i]) {
+                float *d = coverage.column(x * SubColumns + i);
+                std::fill(d + top[i], d + bottom[i] + 1, 0.0f);
+            }
+        }
     }
 }
 
 void StripCanvas::resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplied, int pixelLeft)
 {
-    constexpr int subColumns = SubColumns;
-    constexpr int subRows = SubRows;
-    const int pixelWidth = stripWidth / subColumns;
-    const float scale = 255.0f / float(subColumns * subRows);
-    for (int x = 0; x < pixelWidth; ++x) {
-        SubPixel *columns = pixels.data() + std::size_t(x * subColumns) * std::size_t(rowCount);
+    constexpr float parted = 1.0f / float(SubColumns * SubRows);
+    for (int x = 0; x < pixelColumns; ++x) {
         // Only the rows something was painted on; the others keep the image's pixels.
-        int first = INT_MAX;
-        int last = INT_MIN;
-        for (int i = 0; i < subColumns; ++i) {
-            std::pair<int, int> &range = painted[std::size_t(x * subColumns + i)];
-            first = std::min(first, range.first);
-            last = std::max(last, range.second);
-            range = {INT_MAX, INT_MIN};
-        }
-        if (first > last)
-            continue;
-        for (int y = first / subRows; y <= last / subRows; ++y) {
-            SubPixel sum {};
-            for (int i = 0; i < subColumns; ++i) {
-                SubPixel *p = columns + std::size_t(i) * std::size_t(rowCount)
-                        + std::size_t(y * subRows);
-                for (int j = 0; j < subRows; ++j) {
-                    sum += p[j];
-                    p[j] = SubPixel {};
-                }
+        std::pair<int, int> &range = painted[std::size_t(x)];
+        const int first = range.first;
+        const int last = range.second;
+        range = {INT_MAX, INT_MIN};
+        Colour *column = whole.data() + std::size_t(x) * std::size_t(pixelRows);
+        int *columnParts = partsOf.data() + std::size_t(x) * std::size_t(pixelRows);
+        uchar *line = bits + std::ptrdiff_t(pixelLeft + x) * std::ptrdiff_t(sizeof(QRgb));
+        for (int y = first; y <= last; ++y) {
+            Colour sum = column[y];
+            column[y] = Colour {};
+            if (columnParts[y] >= 0) {
+                const Colour *sub = parts[std::size_t(columnParts[y])].sub;
+                sum = (sub[0] + sub[1] + (sub[2] + sub[3])) * parted;
+                columnParts[y] = -1;
             }
             const float a = sum[3];
             if (a == 0.0f)
                 continue;
-            QRgb *pixel = reinterpret_cast<QRgb *>(bits + y * bytesPerLine) + pixelLeft + x;
+            QRgb *pixel = reinterpret_cast<QRgb *>(line + y * bytesPerLine);
             const QRgb under = premultiplied ? *pixel : qPremultiply(*pixel);
-            const SubPixel ground = {float(qRed(under)), float(qGreen(under)), float(qBlue(under)),
-                                     float(qAlpha(under))};
-            SubPixel out = sum * scale + (1.0f - a / float(subColumns * subRows)) * ground;
+            const Colour ground = {float(qRed(under)), float(qGreen(under)), float(qBlue(under)),
+                                   float(qAlpha(under))};
+            Colour out = sum * 255.0f + (1.0f - a) * ground;
             if (!premultiplied) {
                 if (out[3] < 0.5f) {
                     *pixel = 0;
@@ -153,4 +230,5 @@ void StripCanvas::resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplie
             *pixel = qRgba(toLevel(out[0]), toLevel(out[1]), toLevel(out[2]), toLevel(out[3]));
         }
     }
+    parts.clear();
 }

@@ -9,8 +9,12 @@ class CoverageColumns;
 
 // The colours of a strip of sub-pixels, painted front to back: each layer goes under what is
 // there already. A sub-pixel that has become opaque takes nothing more, and the rows where
-// every sub-pixel of a group of columns has are known, so that a layer hidden there is
-// skipped before any of its coverage is computed.
+// every pixel of a group of columns has are known, so that a layer hidden there is skipped
+// before any of its coverage is computed.
+//
+// A pixel stays whole, one colour for its four sub-pixels, until a layer covers them unequally:
+// most pixels lie inside a layer or outside it, and compositing them once instead of four times
+// keeps the memory a strip touches small. Only pixels an edge crosses keep four colours.
 class StripCanvas
 {
 public:
@@ -18,35 +22,46 @@ public:
     static constexpr int SubColumns = 2;
     static constexpr int SubRows = 2;
 
-    // width in sub-pixel columns; groups of groupWidth columns.
+    // width in sub-pixel columns and rows in sub-pixel rows, both even; groups of groupWidth
+    // sub-pixel columns, an even number.
     void reset(int width, int rows, int groupWidth);
 
     int groupCount() const { return groups; }
-    // Whether some sub-pixel of the group between the two rows (inclusive) can still change.
+    // Whether some sub-pixel of the group between the two sub-pixel rows (inclusive) can still
+    // change.
     bool open(int group, int firstRow, int lastRow);
     // Puts a colour (premultiplied, 0 to 1) under the strip where the coverage covers it,
     // clearing the coverage it reads.
     void paintUnder(CoverageColumns &coverage, const float (&colour)[4]);
-    // Averages each block of sub-pixels into a pixel of a 32-bit image, over what it holds, and
+    // Averages each pixel's sub-pixels into a pixel of a 32-bit image, over what it holds, and
     // leaves the canvas empty. pixelLeft: the image column of the strip's first.
     void resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplied, int pixelLeft);
 
 private:
     // Red, green, blue and alpha, premultiplied: four lanes the compiler adds and multiplies at
     // once.
-    typedef float SubPixel __attribute__((vector_size(16)));
+    typedef float Colour __attribute__((vector_size(16)));
+    // The sub-pixels of a pixel that is not whole: left column top and bottom, then the right.
+    struct Parts
+    {
+        Colour sub[4];
+    };
 
     int nextOpenRow(int group, int row);
+    void closed(int group, int row);
 
-    int stripWidth = 0;
-    int rowCount = 0;
+    int pixelColumns = 0;
+    int pixelRows = 0;
     int columnsPerGroup = 1;
     int groups = 0;
-    // Kept all zero between strips: what is read is cleared.
-    std::vector<SubPixel> pixels;
-    // Per column the first and last row painted on.
+    // Per pixel, column by column: its colour while whole, and the index of its parts once not
+    // (-1 while whole). Kept empty between strips: what is read is cleared.
+    std::vector<Colour> whole;
+    std::vector<int> partsOf;
+    std::vector<Parts> parts;
+    // Per pixel column the first and last pixel row painted on.
     std::vector<std::pair<int, int>> painted;
-    // Per group and row, the sub-pixels still open; and for each row the first row at or
+    // Per group and pixel row, the pixels still open; and for each row the first row at or
     // after it that is still open somewhere in the group (a disjoint-set forest).
     std::vector<int> openCells;
     std::vector<int> nextOpen;
