@@ -20,7 +20,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <QThread>
+#include <QThreadPool>
+
+#include <sched.h>
 
 namespace {
 
@@ -154,6 +156,11 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Qt counts the machine's cores, not the ones this process may run on: under taskset the
+    // bench would start more threads than it has cores.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        QThreadPool::globalInstance()->setMaxThreadCount(CPU_COUNT(&allowed));
     // The loader logs every file it opens; the figures are all that matters here.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
@@ -209,7 +216,8 @@ int main(int argc, char *argv[])
         figures.append(measureInChild(fileName, set.stages, runs));
     }
 
-    out << "Medians of " << runs << " runs; " << cpuModel() << ", " << QThread::idealThreadCount()
+    out << "Medians of " << runs << " runs; " << cpuModel() << ", "
+        << QThreadPool::globalInstance()->maxThreadCount()
         << " cores\n\n";
     printTable(out, sets, figures);
     return 0;

@@ -6,7 +6,7 @@
 #include "raster/strokeoutline.h"
 
 #include <QImage>
-#include <QThread>
+#include <QThreadPool>
 #include <QTransform>
 #include <QtConcurrent>
 
@@ -225,7 +225,7 @@ int chosenStripWidth(int width, int rows)
     int strip = int(std::clamp<std::size_t>(stripBudget / perColumn, 8, 128));
     // Two strips a core, so that one slow strip does not leave a core idle; but not narrower
     // than 32 pixels, since every strip walks every layer that reaches it.
-    const int cores = std::max(1, QThread::idealThreadCount());
+    const int cores = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     strip = std::min(strip, std::max(32, (width + 2 * cores - 1) / (2 * cores)));
     return strip;
 }
@@ -270,7 +270,7 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
             indices, [&](int i) { prepared[std::size_t(i)] = prepare(layers.at(i), toSub, rows); });
 
     const int stripWidth
-            = options.stripWidth > 0 ? options.stripWidth : qEnvironmentVariableIsSet("SW") ? qEnvironmentVariableIntValue("SW") : chosenStripWidth(image.width(), rows);
+            = options.stripWidth > 0 ? options.stripWidth : chosenStripWidth(image.width(), rows);
     // Taken here, once: asking the image for its pixels may copy them.
     uchar *bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();

@@ -23,9 +23,25 @@ constexpr float closedAlpha = 1.0f - 1.0f / 1024.0f;
 // sub-pixels alike.
 constexpr float noCoverage = 1e-6f;
 
-int toLevel(float v)
+typedef float Levels __attribute__((vector_size(16)));
+typedef int IntLevels __attribute__((vector_size(16)));
+
+// Red, green, blue and alpha of a pixel, 0 to 255.
+Levels levelsOf(QRgb pixel)
 {
-    return std::clamp(int(v + 0.5f), 0, 255);
+    const IntLevels levels
+            = {int(qRed(pixel)), int(qGreen(pixel)), int(qBlue(pixel)), int(qAlpha(pixel))};
+    return __builtin_convertvector(levels, Levels);
+}
+
+// The pixel of levels rounded to the nearest and clamped to 0 to 255, all four at once.
+QRgb pixelOf(Levels levels)
+{
+    Levels v = levels + 0.5f;
+    v = v < 0.0f ? 0.0f : v;
+    v = v > 255.0f ? 255.0f : v;
+    const IntLevels l = __builtin_convertvector(v, IntLevels);
+    return qRgba(l[0], l[1], l[2], l[3]);
 }
 
 // Whether both cells of a pixel's column add nothing.
@@ -55,9 +71,9 @@ void StripCanvas::reset(int width, int rows, int groupWidth)
     const std::size_t cells = std::size_t(pixelColumns) * std::size_t(pixelRows);
     if (whole.size() < cells) {
         whole.resize(cells, Colour {});
-        partsOf.resize(cells, -1);
+        isSplit.resize(cells, 0);
+        parts.resize(cells);
     }
-    parts.clear();
 
     painted.assign(std::size_t(pixelColumns), {INT_MAX, INT_MIN});
     openCells.resize(std::size_t(groups) * std::size_t(pixelRows));
@@ -120,7 +136,8 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
         const int lastPixel = (end - 1) / SubRows;
         const int group = x / columnsPerGroup;
         Colour *column = whole.data() + std::size_t(x) * std::size_t(pixelRows);
-        int *columnParts = partsOf.data() + std::size_t(x) * std::size_t(pixelRows);
+        uchar *columnSplit = isSplit.data() + std::size_t(x) * std::size_t(pixelRows);
+        Parts *columnParts = parts.data() + std::size_t(x) * std::size_t(pixelRows);
         if (firstPixel <= lastPixel) {
             std::pair<int, int> &range = painted[std::size_t(x)];
             range.first = std::min(range.first, firstPixel);
@@ -152,34 +169,33 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
             }
             if (alike && cover[0] == 0.0f)
                 continue;
-            int part = columnParts[y];
-            if (part < 0) {
-                Colour &p = column[y];
-                if (p[3] >= closedAlpha)
-                    continue;
+            // A pixel whose parts have all become opaque says so in its whole colour, which
+            // its parts stand in for.
+            Colour &p = column[y];
+            if (p[3] >= closedAlpha)
+                continue;
+            if (!columnSplit[y]) {
                 if (alike) {
                     p += ((1.0f - p[3]) * cover[0]) * paint;
                     if (p[3] >= closedAlpha)
                         closed(group, y);
                     continue;
                 }
-                part = int(parts.size());
-                columnParts[y] = part;
-                parts.push_back({{p, p, p, p}});
+                columnSplit[y] = 1;
+                columnParts[y] = {{p, p, p, p}};
             }
-            Colour *sub = parts[std::size_t(part)].sub;
-            bool wasOpen = false;
-            bool isOpen = false;
+            // Without branches: an edge's sub-pixels open and closed alike are common.
+            Colour *sub = columnParts[y].sub;
+            int openAfter = 0;
             for (int k = 0; k < 4; ++k) {
-                Colour &p = sub[k];
-                if (p[3] >= closedAlpha)
-                    continue;
-                wasOpen = true;
-                p += ((1.0f - p[3]) * cover[k]) * paint;
-                isOpen = isOpen || p[3] < closedAlpha;
+                Colour &q = sub[k];
+                q += (q[3] < closedAlpha ? (1.0f - q[3]) * cover[k] : 0.0f) * paint;
+                openAfter += q[3] < closedAlpha;
             }
-            if (wasOpen && !isOpen)
+            if (openAfter == 0) {
+                p[3] = 1.0f;
                 closed(group, y);
+            }
         }
         for (int i = 0; i < 2; ++i) {
             if (touched[i]) {
@@ -193,42 +209,52 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
 void StripCanvas::resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplied, int pixelLeft)
 {
     constexpr float parted = 1.0f / float(SubColumns * SubRows);
-    for (int x = 0; x < pixelColumns; ++x) {
+    // A few columns at a time, row by row, so that each line of the image's memory is visited
+    // once for them all; the canvas is read along a column.
+    constexpr int tileWidth = 4;
+    for (int tileLeft = 0; tileLeft < pixelColumns; tileLeft += tileWidth) {
+        const int tileRight = std::min(tileLeft + tileWidth, pixelColumns);
         // Only the rows something was painted on; the others keep the image's pixels.
-        std::pair<int, int> &range = painted[std::size_t(x)];
-        const int first = range.first;
-        const int last = range.second;
-        range = {INT_MAX, INT_MIN};
-        Colour *column = whole.data() + std::size_t(x) * std::size_t(pixelRows);
-        int *columnParts = partsOf.data() + std::size_t(x) * std::size_t(pixelRows);
-        uchar *line = bits + std::ptrdiff_t(pixelLeft + x) * std::ptrdiff_t(sizeof(QRgb));
+        int first = INT_MAX;
+        int last = INT_MIN;
+        for (int x = tileLeft; x < tileRight; ++x) {
+            std::pair<int, int> &range = painted[std::size_t(x)];
+            first = std::min(first, range.first);
+            last = std::max(last, range.second);
+            range = {INT_MAX, INT_MIN};
+        }
         for (int y = first; y <= last; ++y) {
-            Colour sum = column[y];
-            column[y] = Colour {};
-            if (columnParts[y] >= 0) {
-                const Colour *sub = parts[std::size_t(columnParts[y])].sub;
-                sum = (sub[0] + sub[1] + (sub[2] + sub[3])) * parted;
-                columnParts[y] = -1;
-            }
-            const float a = sum[3];
-            if (a == 0.0f)
-                continue;
-            QRgb *pixel = reinterpret_cast<QRgb *>(line + y * bytesPerLine);
-            const QRgb under = premultiplied ? *pixel : qPremultiply(*pixel);
-            const Colour ground = {float(qRed(under)), float(qGreen(under)), float(qBlue(under)),
-                                   float(qAlpha(under))};
-            Colour out = sum * 255.0f + (1.0f - a) * ground;
-            if (!premultiplied) {
-                if (out[3] < 0.5f) {
-                    *pixel = 0;
-                    continue;
+            QRgb *line = reinterpret_cast<QRgb *>(bits + y * bytesPerLine) + pixelLeft;
+            for (int x = tileLeft; x < tileRight; ++x) {
+                const std::size_t i = std::size_t(x) * std::size_t(pixelRows) + std::size_t(y);
+                Colour sum = whole[i];
+                whole[i] = Colour {};
+                if (isSplit[i]) {
+                    const Colour *sub = parts[i].sub;
+                    sum = (sub[0] + sub[1] + (sub[2] + sub[3])) * parted;
+                    isSplit[i] = 0;
                 }
-                const float alpha = out[3];
-                out *= 255.0f / alpha;
-                out[3] = alpha;
+                const float a = sum[3];
+                if (a == 0.0f)
+                    continue;
+                QRgb *pixel = line + x;
+                Colour out = sum * 255.0f;
+                // An opaque pixel hides the ground.
+                if (a != 1.0f) {
+                    const QRgb under = premultiplied ? *pixel : qPremultiply(*pixel);
+                    out += (1.0f - a) * levelsOf(under);
+                }
+                if (!premultiplied) {
+                    if (out[3] < 0.5f) {
+                        *pixel = 0;
+                        continue;
+                    }
+                    const float alpha = out[3];
+                    out *= 255.0f / alpha;
+                    out[3] = alpha;
+                }
+                *pixel = pixelOf(out);
             }
-            *pixel = qRgba(toLevel(out[0]), toLevel(out[1]), toLevel(out[2]), toLevel(out[3]));
         }
     }
-    parts.clear();
 }

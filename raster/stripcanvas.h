@@ -54,10 +54,11 @@ private:
     int pixelRows = 0;
     int columnsPerGroup = 1;
     int groups = 0;
-    // Per pixel, column by column: its colour while whole, and the index of its parts once not
-    // (-1 while whole). Kept empty between strips: what is read is cleared.
+    // Per pixel, column by column: its colour while whole, whether it is split, and its parts
+    // once it is, which are set when it splits. Kept whole and empty between strips: what is
+    // read is cleared.
     std::vector<Colour> whole;
-    std::vector<int> partsOf;
+    std::vector<uchar> isSplit;
     std::vector<Parts> parts;
     // Per pixel column the first and last pixel row painted on.
     std::vector<std::pair<int, int>> painted;
