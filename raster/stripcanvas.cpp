@@ -24,6 +24,7 @@ constexpr float closedAlpha = 1.0f - 1.0f / 1024.0f;
 constexpr float noCoverage = 1e-6f;
 
 typedef float Levels __attribute__((vector_size(16)));
+typedef float Quad __attribute__((vector_size(16)));
 typedef int IntLevels __attribute__((vector_size(16)));
 
 // Red, green, blue and alpha of a pixel, 0 to 255.
@@ -44,6 +45,11 @@ QRgb pixelOf(Levels levels)
     return qRgba(l[0], l[1], l[2], l[3]);
 }
 
+float sumOf(Quad lanes)
+{
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+
 // Whether both cells of a pixel's column add nothing.
 bool zeroPair(const float *cells)
 {
@@ -52,11 +58,10 @@ bool zeroPair(const float *cells)
     return bits == 0;
 }
 
-float coverOf(float sum)
+Quad coverOf(Quad sums)
 {
-    const float cover = std::abs(sum);
-    if (cover <= noCoverage)
-        return 0.0f;
+    Quad cover = sums < 0.0f ? -sums : sums;
+    cover = cover <= noCoverage ? 0.0f : cover;
     return cover >= 1.0f - noCoverage ? 1.0f : cover;
 }
 
@@ -146,25 +151,24 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
 
         float sumLeft = 0.0f;
         float sumRight = 0.0f;
-        float cover[4] = {};
+        Quad cover = {};
         bool alike = true;
         for (int y = firstPixel; y <= lastPixel; ++y) {
             const int r = y * SubRows;
             // Where no line touched the pixel's rows, they are covered as the row above them:
             // inside a layer or outside it, most of a column.
             if (!zeroPair(left + r) || !zeroPair(right + r) || r + 1 >= end) {
-                sumLeft += left[r];
-                cover[0] = coverOf(sumLeft);
-                sumLeft += left[r + 1];
-                cover[1] = r + 1 < end ? coverOf(sumLeft) : 0.0f;
-                sumRight += right[r];
-                cover[2] = coverOf(sumRight);
-                sumRight += right[r + 1];
-                cover[3] = r + 1 < end ? coverOf(sumRight) : 0.0f;
+                Quad sums;
+                sums[0] = sumLeft += left[r];
+                sums[1] = sumLeft += left[r + 1];
+                sums[2] = sumRight += right[r];
+                sums[3] = sumRight += right[r + 1];
+                cover = coverOf(sums);
+                if (r + 1 >= end)
+                    cover[1] = cover[3] = 0.0f;
                 alike = cover[0] == cover[1] && cover[0] == cover[2] && cover[0] == cover[3];
             } else if (!alike) {
-                cover[0] = cover[1];
-                cover[2] = cover[3];
+                cover = Quad {cover[1], cover[1], cover[3], cover[3]};
                 alike = cover[1] == cover[3];
             }
             if (alike && cover[0] == 0.0f)
@@ -174,6 +178,7 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
             Colour &p = column[y];
             if (p[3] >= closedAlpha)
                 continue;
+            Parts &q = columnParts[y];
             if (!columnSplit[y]) {
                 if (alike) {
                     p += ((1.0f - p[3]) * cover[0]) * paint;
@@ -182,17 +187,15 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
                     continue;
                 }
                 columnSplit[y] = 1;
-                columnParts[y] = {{p, p, p, p}};
+                q = {Quad {} + p[0], Quad {} + p[1], Quad {} + p[2], Quad {} + p[3]};
             }
-            // Without branches: an edge's sub-pixels open and closed alike are common.
-            Colour *sub = columnParts[y].sub;
-            int openAfter = 0;
-            for (int k = 0; k < 4; ++k) {
-                Colour &q = sub[k];
-                q += (q[3] < closedAlpha ? (1.0f - q[3]) * cover[k] : 0.0f) * paint;
-                openAfter += q[3] < closedAlpha;
-            }
-            if (openAfter == 0) {
+            const Quad share = q.alpha < closedAlpha ? (1.0f - q.alpha) * cover : 0.0f;
+            q.red += share * paint[0];
+            q.green += share * paint[1];
+            q.blue += share * paint[2];
+            q.alpha += share * paint[3];
+            const auto open = q.alpha < closedAlpha;
+            if (!(open[0] | open[1] | open[2] | open[3])) {
                 p[3] = 1.0f;
                 closed(group, y);
             }
@@ -230,8 +233,9 @@ void StripCanvas::resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplie
                 Colour sum = whole[i];
                 whole[i] = Colour {};
                 if (isSplit[i]) {
-                    const Colour *sub = parts[i].sub;
-                    sum = (sub[0] + sub[1] + (sub[2] + sub[3])) * parted;
+                    const Parts &q = parts[i];
+                    sum = Colour {sumOf(q.red), sumOf(q.green), sumOf(q.blue), sumOf(q.alpha)}
+                            * parted;
                     isSplit[i] = 0;
                 }
                 const float a = sum[3];

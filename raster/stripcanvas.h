@@ -38,13 +38,19 @@ public:
     void resolve(uchar *bits, qsizetype bytesPerLine, bool premultiplied, int pixelLeft);
 
 private:
-    // Red, green, blue and alpha, premultiplied: four lanes the compiler adds and multiplies at
-    // once.
+    // Four lanes the compiler adds and multiplies at once: a colour's red, green, blue and
+    // alpha, premultiplied; or one channel of a pixel's four sub-pixels, left column top and
+    // bottom, then the right.
     typedef float Colour __attribute__((vector_size(16)));
-    // The sub-pixels of a pixel that is not whole: left column top and bottom, then the right.
+    typedef float Quad __attribute__((vector_size(16)));
+    // The sub-pixels of a pixel that is not whole, channel by channel, so that a layer is put
+    // under all four at once.
     struct Parts
     {
-        Colour sub[4];
+        Quad red;
+        Quad green;
+        Quad blue;
+        Quad alpha;
     };
 
     int nextOpenRow(int group, int row);
