@@ -23,29 +23,29 @@ constexpr float closedAlpha = 1.0f - 1.0f / 1024.0f;
 // sub-pixels alike.
 constexpr float noCoverage = 1e-6f;
 
-typedef float Levels __attribute__((vector_size(16)));
-typedef float Quad __attribute__((vector_size(16)));
-typedef int IntLevels __attribute__((vector_size(16)));
+// The canvas's colours and sub-pixel channels, and whole levels.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int IntLanes __attribute__((vector_size(16)));
 
 // Red, green, blue and alpha of a pixel, 0 to 255.
-Levels levelsOf(QRgb pixel)
+Lanes levelsOf(QRgb pixel)
 {
-    const IntLevels levels
+    const IntLanes levels
             = {int(qRed(pixel)), int(qGreen(pixel)), int(qBlue(pixel)), int(qAlpha(pixel))};
-    return __builtin_convertvector(levels, Levels);
+    return __builtin_convertvector(levels, Lanes);
 }
 
 // The pixel of levels rounded to the nearest and clamped to 0 to 255, all four at once.
-QRgb pixelOf(Levels levels)
+QRgb pixelOf(Lanes levels)
 {
-    Levels v = levels + 0.5f;
+    Lanes v = levels + 0.5f;
     v = v < 0.0f ? 0.0f : v;
     v = v > 255.0f ? 255.0f : v;
-    const IntLevels l = __builtin_convertvector(v, IntLevels);
+    const IntLanes l = __builtin_convertvector(v, IntLanes);
     return qRgba(l[0], l[1], l[2], l[3]);
 }
 
-float sumOf(Quad lanes)
+float sumOf(Lanes lanes)
 {
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
@@ -58,9 +58,10 @@ bool zeroPair(const float *cells)
     return bits == 0;
 }
 
-Quad coverOf(Quad sums)
+// The share of each of a pixel's sub-pixels a layer covers, from the running sums there.
+Lanes coverOf(Lanes sums)
 {
-    Quad cover = sums < 0.0f ? -sums : sums;
+    Lanes cover = sums < 0.0f ? -sums : sums;
     cover = cover <= noCoverage ? 0.0f : cover;
     return cover >= 1.0f - noCoverage ? 1.0f : cover;
 }
