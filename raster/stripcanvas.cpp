@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 static_assert(StripCanvas::SubColumns == 2 && StripCanvas::SubRows == 2,
@@ -27,12 +31,16 @@ constexpr float noCoverage = 1e-6f;
 typedef float Lanes __attribute__((vector_size(16)));
 typedef int IntLanes __attribute__((vector_size(16)));
 
+// A pixel's bytes in memory: blue, green, red, alpha.
+typedef unsigned char PixelBytes __attribute__((vector_size(4)));
+
 // Red, green, blue and alpha of a pixel, 0 to 255.
 Lanes levelsOf(QRgb pixel)
 {
-    const IntLanes levels
-            = {int(qRed(pixel)), int(qGreen(pixel)), int(qBlue(pixel)), int(qAlpha(pixel))};
-    return __builtin_convertvector(levels, Lanes);
+    PixelBytes bytes;
+    std::memcpy(&bytes, &pixel, sizeof bytes);
+    const Lanes levels = __builtin_convertvector(bytes, Lanes);
+    return __builtin_shufflevector(levels, levels, 2, 1, 0, 3);
 }
 
 // The pixel of levels rounded to the nearest and clamped to 0 to 255, all four at once.
@@ -41,8 +49,19 @@ QRgb pixelOf(Lanes levels)
     Lanes v = levels + 0.5f;
     v = v < 0.0f ? 0.0f : v;
     v = v > 255.0f ? 255.0f : v;
-    const IntLanes l = __builtin_convertvector(v, IntLanes);
-    return qRgba(l[0], l[1], l[2], l[3]);
+    const IntLanes whole = __builtin_convertvector(v, IntLanes);
+    const IntLanes ordered = __builtin_shufflevector(whole, whole, 2, 1, 0, 3);
+#ifdef __SSE2__
+    // Packing saturates, which the clamp above makes exact; the compiler would move every lane
+    // through a scalar register instead.
+    const __m128i words = _mm_packs_epi32(__m128i(ordered), __m128i(ordered));
+    return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+    const PixelBytes bytes = __builtin_convertvector(ordered, PixelBytes);
+    QRgb pixel;
+    std::memcpy(&pixel, &bytes, sizeof pixel);
+    return pixel;
+#endif
 }
 
 float sumOf(Lanes lanes)
