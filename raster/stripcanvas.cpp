@@ -97,7 +97,9 @@ void StripCanvas::reset(int width, int rows, int groupWidth)
     if (whole.size() < cells) {
         whole.resize(cells, Colour {});
         isSplit.resize(cells, 0);
-        parts.resize(cells);
+        // Not cleared: a pixel's parts are set when it splits, so the memory of those that
+        // never do is never touched.
+        parts.reset(new Parts[cells]);
     }
 
     painted.assign(std::size_t(pixelColumns), {INT_MAX, INT_MIN});
@@ -162,7 +164,7 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
         const int group = x / columnsPerGroup;
         Colour *column = whole.data() + std::size_t(x) * std::size_t(pixelRows);
         uchar *columnSplit = isSplit.data() + std::size_t(x) * std::size_t(pixelRows);
-        Parts *columnParts = parts.data() + std::size_t(x) * std::size_t(pixelRows);
+        Parts *columnParts = parts.get() + std::size_t(x) * std::size_t(pixelRows);
         if (firstPixel <= lastPixel) {
             std::pair<int, int> &range = painted[std::size_t(x)];
             range.first = std::min(range.first, firstPixel);

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -65,7 +66,7 @@ private:
     // read is cleared.
     std::vector<Colour> whole;
     std::vector<uchar> isSplit;
-    std::vector<Parts> parts;
+    std::unique_ptr<Parts[]> parts;
     // Per pixel column the first and last pixel row painted on.
     std::vector<std::pair<int, int>> painted;
     // Per group and pixel row, the pixels still open; and for each row the first row at or
