@@ -31,6 +31,8 @@ struct Table
     QString timeHeader;
     QString valueHeader;
     QStringList timeLabels;
+    // The positions of timeLabels in time order.
+    std::vector<int> timeOrder;
     // Every layer, numbered as the cells number them; a wide table's columns exist even when
     // none of their cells holds a value.
     QStringList layerNames;
@@ -83,6 +85,7 @@ public:
         return layout.longForm ? readLong(fields, line) : readWide(fields, line);
     }
     TableValues &cells() { return values; }
+    std::vector<int> timeOrder() const { return TableCells::timeOrder(timePoints.texts()); }
 
 private:
     bool readLong(const std::vector<std::string_view> &fields, int line)
@@ -238,6 +241,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
         failure = cellFailure;
         return false;
     }
+    table.timeOrder = rows->timeOrder();
     report.missingValues = values.missingValues();
     report.firstMissingLine = values.firstMissingLine();
     return true;
@@ -250,15 +254,16 @@ bool fill(const QString &fileName, Table &table, qint64 memory, DataSet &data, L
     report.error = LoadSize::tooLarge(table.layerNames.size(), table.timeLabels.size(), memory);
     if (!report.error.isEmpty())
         return false;
-    const QVector<int> order = TableCells::timeOrder(table.timeLabels);
-    QVector<int> timePointOf(order.size());
+    const std::vector<int> &order = table.timeOrder;
+    std::vector<int> timePointOf(order.size());
     QStringList labels;
-    for (int k = 0; k < order.size(); ++k) {
-        timePointOf[order.at(k)] = k;
-        labels.append(table.timeLabels.at(order.at(k)));
+    labels.reserve(int(order.size()));
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        timePointOf[std::size_t(order[k])] = int(k);
+        labels.append(table.timeLabels.at(order[k]));
     }
     for (Cell &cell : table.cells)
-        cell.timePoint = timePointOf.at(cell.timePoint);
+        cell.timePoint = timePointOf[std::size_t(cell.timePoint)];
 
     data.source = fileName;
     data.count = labels.size();

@@ -13,6 +13,8 @@ class TextNumbers
 public:
     // The number of the text; added with the next number when it is new.
     int find(std::string_view raw, bool &added);
+    // The texts by number, as UTF-8 bytes.
+    const std::vector<std::string_view> &texts() const { return keyOfNumber; }
 
 private:
     std::deque<std::string> keys;
