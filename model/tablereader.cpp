@@ -193,6 +193,15 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     int wrongLine = 0;
     std::size_t wrongFields = 0;
     bool cellsRead = true;
+    // Reads the values of the rows up to lastLine, or of all rows when it is 0.
+    const auto readAgain = [&](int lastLine) {
+        RecordSplitter again(text, delimiter);
+        again.next();
+        while (cellsRead && again.next() && (lastLine == 0 || again.line() <= lastLine)) {
+            if (!isEmptyRow(again.fields()))
+                cellsRead = rows->read(again.fields(), again.line());
+        }
+    };
     while (records.next()) {
         const std::vector<std::string_view> &fields = records.fields();
         if (isEmptyRow(fields))
@@ -204,10 +213,17 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
         }
         if (wrongLine > 0 || !cellsRead || !named)
             continue;
-        if (rows)
+        if (rows) {
             cellsRead = rows->read(fields, records.line());
-        else
-            chooser.add(fields);
+            continue;
+        }
+        chooser.add(fields);
+        // Once the cells make the table wide, the rows so far are read again and the rest in
+        // this pass.
+        if (chooser.settled()) {
+            rows.emplace(header, chooser.layout(), decimalCommas, table, cellFailure);
+            readAgain(records.line());
+        }
     }
     if (records.openQuote() && report.nulLine == 0)
         return quoteLeftOpen();
@@ -226,12 +242,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     const TableLayout layout = chooser.layout();
     if (!rows) {
         rows.emplace(header, layout, decimalCommas, table, cellFailure);
-        RecordSplitter again(text, delimiter);
-        again.next();
-        while (cellsRead && again.next()) {
-            if (!isEmptyRow(again.fields()))
-                cellsRead = rows->read(again.fields(), again.line());
-        }
+        readAgain(0);
     }
     TableValues &values = rows->cells();
     cellsRead = values.checkSeparators(!cellsRead) && cellsRead;
