@@ -1,0 +1,78 @@
+#include "model/byteindex.h"
+
+#include <cstring>
+
+namespace {
+
+quint64 mix(quint64 h, quint64 word)
+{
+    h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 31);
+}
+
+} // namespace
+
+ByteIndex::ByteIndex()
+    : buckets(64, Bucket {0, -1})
+{ }
+
+quint32 ByteIndex::hash(std::string_view text)
+{
+    const char *begin = text.data();
+    std::size_t size = text.size();
+    quint64 h = 0x9E3779B97F4A7C15ULL ^ size;
+    for (; size >= 8; begin += 8, size -= 8) {
+        quint64 word;
+        std::memcpy(&word, begin, 8);
+        h = mix(h, word);
+    }
+    if (size > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, begin, size);
+        h = mix(h, word);
+    }
+    return quint32((h * 0x94D049BB133111EBULL) >> 32);
+}
+
+int ByteIndex::find(std::string_view text, quint32 hash) const
+{
+    const std::size_t mask = buckets.size() - 1;
+    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+        const Bucket &bucket = buckets[s];
+        if (bucket.key < 0)
+            return -1;
+        if (bucket.hash == hash && bytesOf(bucket.key) == text)
+            return bucket.key;
+    }
+}
+
+int ByteIndex::add(std::string_view text, quint32 hash)
+{
+    const int key = int(keys.size());
+    keys.push_back(Key {quint32(bytes.size()), quint32(text.size())});
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    // At most half full, so that a miss ends soon.
+    if (2 * keys.size() > buckets.size())
+        growBuckets();
+    const std::size_t mask = buckets.size() - 1;
+    std::size_t s = hash & mask;
+    while (buckets[s].key >= 0)
+        s = (s + 1) & mask;
+    buckets[s] = Bucket {hash, key};
+    return key;
+}
+
+void ByteIndex::growBuckets()
+{
+    std::vector<Bucket> old(buckets.size() * 2, Bucket {0, -1});
+    old.swap(buckets);
+    const std::size_t mask = buckets.size() - 1;
+    for (const Bucket &bucket : old) {
+        if (bucket.key < 0)
+            continue;
+        std::size_t s = bucket.hash & mask;
+        while (buckets[s].key >= 0)
+            s = (s + 1) & mask;
+        buckets[s] = bucket;
+    }
+}
