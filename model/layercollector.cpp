@@ -1,6 +1,7 @@
 #include "model/layercollector.h"
 
 #include "model/layervalues.h"
+#include "model/nameorder.h"
 
 #include <QStringList>
 
@@ -20,12 +21,8 @@ QList<Layer> LayerCollector::layers(const QStringList &names, int count,
     for (const Cell &cell : cells)
         grouped[next[std::size_t(cell.layer)]++] = &cell;
 
-    std::vector<int> order(std::size_t(names.size()));
-    std::iota(order.begin(), order.end(), 0);
-    // Tables often list their series in order already.
-    const auto byName = [&](int a, int b) { return precedesByName(names[a], names[b]); };
-    if (!std::is_sorted(order.begin(), order.end(), byName))
-        std::sort(order.begin(), order.end(), byName);
+    const std::vector<int> order
+            = orderByName(names.size(), [&names](int layer) { return unitsOf(names[layer]); });
     std::vector<float> sums(static_cast<std::size_t>(count));
     std::vector<char> present(static_cast<std::size_t>(count));
     QList<Layer> result;

@@ -1,6 +1,7 @@
 #include "model/layertable.h"
 
 #include "model/layervalues.h"
+#include "model/nameorder.h"
 #include "model/utf8text.h"
 
 #include <algorithm>
@@ -125,47 +126,13 @@ void LayerTable::add(int layer, int j, float v)
 
 std::vector<int> LayerTable::orderByName() const
 {
-    std::vector<int> order(hot.size());
-    std::iota(order.begin(), order.end(), 0);
-    if (namesIndexed) {
-        std::sort(order.begin(), order.end(), [this](int a, int b) {
-            return precedesByName(hot[std::size_t(a)].layer->name, hot[std::size_t(b)].layer->name);
-        });
-        return order;
-    }
-
-    // Every name is then its own ASCII key, whose bytes sort as its code units do. Past the
-    // prefix that all names share, their next eight bytes settle most comparisons without
-    // reaching the names themselves.
-    const auto name = [this](int layer) { return keys.bytesOf(hot[std::size_t(layer)].key); };
-    const std::string_view a = order.empty() ? std::string_view() : name(0);
-    std::size_t shared = a.size();
-    for (const int layer : order) {
-        const std::string_view b = name(layer);
-        shared = std::size_t(
-                std::mismatch(a.begin(), a.begin() + std::min(shared, b.size()), b.begin()).first
-                - a.begin());
-    }
-    struct Sortable
-    {
-        quint64 prefix;
-        int layer;
-    };
-    std::vector<Sortable> sortable;
-    sortable.reserve(order.size());
-    for (const int layer : order) {
-        const std::string_view rest = name(layer).substr(shared);
-        quint64 prefix = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            prefix = prefix << 8 | (i < rest.size() ? static_cast<unsigned char>(rest[i]) : 0U);
-        sortable.push_back(Sortable {prefix, layer});
-    }
-    std::sort(sortable.begin(), sortable.end(), [&name](const Sortable &a, const Sortable &b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : name(a.layer) < name(b.layer);
-    });
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = sortable[i].layer;
-    return order;
+    const int size = int(hot.size());
+    if (namesIndexed)
+        return ::orderByName(
+                size, [this](int layer) { return unitsOf(hot[std::size_t(layer)].layer->name); });
+    // Every name is then its own ASCII key, whose bytes sort as its code units do.
+    return ::orderByName(size,
+                         [this](int layer) { return keys.bytesOf(hot[std::size_t(layer)].key); });
 }
 
 QList<Layer> LayerTable::takeLayers()
