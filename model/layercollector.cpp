@@ -35,9 +35,11 @@ QList<Layer> LayerCollector::layers(const QStringList &names, int count,
             sums[std::size_t(grouped[k]->timePoint)] += grouped[k]->value;
             present[std::size_t(grouped[k]->timePoint)] = 1;
         }
-        Layer layer;
+        // Built in its node, without a copy of the record.
+        result.append(Layer());
+        Layer &layer = result.last();
         layer.name = names.at(index);
-        layer.values.fill(0.0f, count);
+        layer.values = QVector<float>(count);
         layer.lastIndex = count - 1;
         // A layer without any cell starts, as far as anyone can tell, at the last time point.
         const auto first = std::find(present.begin(), present.end(), 1);
@@ -48,7 +50,6 @@ QList<Layer> LayerCollector::layers(const QStringList &names, int count,
             if (present[std::size_t(j)])
                 addLayerValue(layer, values, j, sums[std::size_t(j)]);
         }
-        result.append(layer);
     }
     return result;
 }

@@ -16,6 +16,9 @@ inline std::u16string_view unitsOf(const QString &name)
     return std::u16string_view(QStringView(name).utf16(), std::size_t(name.size()));
 }
 
+// Up to this many ascending runs of names are merged rather than sorted.
+constexpr std::size_t maxRuns = 8;
+
 // The numbers 0 to count - 1 in ascending order of their names: nameOf(i) is a string view whose
 // code units compare as unsigned numbers, ASCII bytes or the UTF-16 of a QString.
 template<typename NameOf>
@@ -55,9 +58,21 @@ std::vector<int> orderByName(int count, NameOf nameOf)
     const auto less = [&nameOf](const Sortable &a, const Sortable &b) {
         return a.prefix != b.prefix ? a.prefix < b.prefix : nameOf(a.number) < nameOf(b.number);
     };
-    // Names often come in order already.
-    if (!std::is_sorted(sortable.begin(), sortable.end(), less))
+    // Names often come in a few ascending runs, as a table names a series the first time point
+    // lacks at the next: these are merged, anything else sorted.
+    std::vector<std::size_t> runs {0};
+    for (std::size_t i = 1; i < sortable.size() && runs.size() <= maxRuns; ++i) {
+        if (less(sortable[i], sortable[i - 1]))
+            runs.push_back(i);
+    }
+    if (runs.size() > maxRuns) {
         std::sort(sortable.begin(), sortable.end(), less);
+    } else {
+        runs.push_back(sortable.size());
+        for (std::size_t k = 2; k < runs.size(); ++k)
+            std::inplace_merge(sortable.begin(), sortable.begin() + long(runs[k - 1]),
+                               sortable.begin() + long(runs[k]), less);
+    }
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = sortable[i].number;
     return order;
