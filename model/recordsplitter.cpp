@@ -32,11 +32,18 @@ char RecordSplitter::delimiterOf(std::string_view text)
     const std::array<char, 3> candidates {',', ';', '\t'};
     std::array<int, 3> counts {};
     bool quoted = false;
-    for (std::size_t i = 0; i < text.size() && (quoted || !lineEndsAt(text, i)); ++i) {
-        if (text[i] == quote)
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // Quotes, line ends and the candidates all come before ';' in ASCII, and most bytes of a
+        // header after it.
+        if (static_cast<unsigned char>(c) > ';')
+            continue;
+        if (!quoted && lineEndsAt(text, i))
+            break;
+        if (c == quote)
             quoted = !quoted;
         for (std::size_t k = 0; k < candidates.size(); ++k) {
-            if (!quoted && text[i] == candidates[k])
+            if (!quoted && c == candidates[k])
                 ++counts[k];
         }
     }

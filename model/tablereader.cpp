@@ -14,7 +14,6 @@
 #include "model/utf8text.h"
 
 #include <QDebug>
-#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -55,8 +54,9 @@ bool isEmptyRow(const std::vector<std::string_view> &fields)
 class RowReader
 {
 public:
-    RowReader(const QStringList &header, const TableLayout &layout, bool decimalCommas,
-              Table &table, TableFailure &failure)
+    // headerNumbers: for each column, the number of its header's text.
+    RowReader(const QStringList &header, const std::vector<int> &headerNumbers,
+              const TableLayout &layout, bool decimalCommas, Table &table, TableFailure &failure)
         : header(header)
         , layout(layout)
         , table(table)
@@ -69,14 +69,14 @@ public:
             return;
         }
         // Columns with the same header are one layer.
-        QHash<QString, int> layerOf;
+        std::vector<int> layerOfHeader(headerNumbers.size(), -1);
         for (const int column : layout.layers) {
-            auto known = layerOf.constFind(header.at(column));
-            if (known == layerOf.cend()) {
-                known = layerOf.insert(header.at(column), table.layerNames.size());
+            int &layer = layerOfHeader[std::size_t(headerNumbers[std::size_t(column)])];
+            if (layer < 0) {
+                layer = table.layerNames.size();
                 table.layerNames.append(header.at(column));
             }
-            layerOfColumn.push_back(*known);
+            layerOfColumn.push_back(layer);
         }
     }
 
@@ -178,8 +178,14 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     if (!records.next())
         return quoteLeftOpen();
     QStringList header;
-    for (const std::string_view field : records.fields())
+    // Each column's header numbered by its text, which tells the columns that are one layer.
+    std::vector<int> headerNumbers;
+    TextNumbers headerTexts;
+    for (const std::string_view field : records.fields()) {
         header.append(decodeUtf8Inside(field));
+        bool added = false;
+        headerNumbers.push_back(headerTexts.find(field, added));
+    }
     const int headerLine = records.line();
 
     TableFailure cellFailure;
@@ -187,7 +193,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     const bool named = chooser.start(header, columns, decimalCommas, cellFailure);
     std::optional<RowReader> rows;
     if (named && !chooser.needsCells())
-        rows.emplace(header, chooser.layout(), decimalCommas, table, cellFailure);
+        rows.emplace(header, headerNumbers, chooser.layout(), decimalCommas, table, cellFailure);
 
     int rowCount = 0;
     int wrongLine = 0;
@@ -221,7 +227,8 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
         // Once the cells make the table wide, the rows so far are read again and the rest in
         // this pass.
         if (chooser.settled()) {
-            rows.emplace(header, chooser.layout(), decimalCommas, table, cellFailure);
+            rows.emplace(header, headerNumbers, chooser.layout(), decimalCommas, table,
+                         cellFailure);
             readAgain(records.line());
         }
     }
@@ -241,7 +248,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     }
     const TableLayout layout = chooser.layout();
     if (!rows) {
-        rows.emplace(header, layout, decimalCommas, table, cellFailure);
+        rows.emplace(header, headerNumbers, layout, decimalCommas, table, cellFailure);
         readAgain(0);
     }
     TableValues &values = rows->cells();

@@ -86,8 +86,9 @@ const QList<QByteArray> seriesNames = [] {
 const QList<QList<QByteArray>> roleNames {{"time", "Date", " year ", "WEEK"},
                                           {"name", "Series", "entity", "group"},
                                           {"value", "COUNT", "total", "amount"}};
-// Headers that name no role.
-const QList<QByteArray> headers {"Alpha", "Beta", "x", "", "\xC3\xA9t\xC3\xA9", "Drama", " B "};
+// Headers that name no role; the invalid bytes read as the same header.
+const QList<QByteArray> headers {"Alpha", "Beta", "x",    "",    "\xC3\xA9t\xC3\xA9",
+                                 "Drama", " B ",  "\xFF", "\xFE"};
 
 class TableWriter
 {
