@@ -30,8 +30,8 @@ std::vector<int> orderByName(int count, NameOf nameOf)
     std::iota(order.begin(), order.end(), 0);
     if (count == 0)
         return order;
-    // Past the prefix that all names share, their next eight bytes settle most comparisons
-    // without reaching the names themselves, which lie all over memory.
+    // Past the prefix that all names share, their next bytes settle most comparisons without
+    // reaching the names themselves, which lie all over memory.
     const Name first = nameOf(0);
     std::size_t shared = first.size();
     for (int i = 1; i < count; ++i) {
@@ -41,22 +41,31 @@ std::vector<int> orderByName(int count, NameOf nameOf)
                 std::mismatch(first.begin(), first.begin() + common, name.begin()).first
                 - first.begin());
     }
+    // Sixteen bytes of names past that prefix, as two words that compare as the units do.
     struct Sortable
     {
-        quint64 prefix;
+        quint64 high;
+        quint64 low;
         int number;
     };
+    constexpr std::size_t unitsPerWord = 8 / sizeof(Unit);
     std::vector<Sortable> sortable;
     sortable.reserve(order.size());
     for (int i = 0; i < count; ++i) {
         const Name rest = nameOf(i).substr(shared);
-        quint64 prefix = 0;
-        for (std::size_t k = 0; k < 8 / sizeof(Unit); ++k)
-            prefix = prefix << (8 * sizeof(Unit)) | (k < rest.size() ? Unit(rest[k]) : 0U);
-        sortable.push_back(Sortable {prefix, i});
+        const auto word = [&rest](std::size_t from) {
+            quint64 bits = 0;
+            for (std::size_t k = from; k < from + unitsPerWord; ++k)
+                bits = bits << (8 * sizeof(Unit)) | (k < rest.size() ? Unit(rest[k]) : 0U);
+            return bits;
+        };
+        sortable.push_back(
+                Sortable {word(0), rest.size() > unitsPerWord ? word(unitsPerWord) : 0, i});
     }
     const auto less = [&nameOf](const Sortable &a, const Sortable &b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : nameOf(a.number) < nameOf(b.number);
+        if (a.high != b.high)
+            return a.high < b.high;
+        return a.low != b.low ? a.low < b.low : nameOf(a.number) < nameOf(b.number);
     };
     // Names often come in a few ascending runs, as a table names a series the first time point
     // lacks at the next: these are merged, anything else sorted.

@@ -11,6 +11,10 @@ const char quote = '"';
 constexpr std::uint64_t ones = 0x0101010101010101u;
 constexpr std::uint64_t highs = 0x8080808080808080u;
 constexpr std::uint64_t lineFeeds = ones * static_cast<unsigned char>('\n');
+// The bytes that change a delimiter count: a quote, a line end and the candidates.
+constexpr std::uint64_t special = std::uint64_t(1) << quote | std::uint64_t(1) << '\n'
+        | std::uint64_t(1) << '\r' | std::uint64_t(1) << ',' | std::uint64_t(1) << ';'
+        | std::uint64_t(1) << '\t';
 
 // The end of a line, "\n" or "\r\n", at position i.
 bool lineEndsAt(std::string_view text, std::size_t i)
@@ -34,9 +38,9 @@ char RecordSplitter::delimiterOf(std::string_view text)
     bool quoted = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        // Quotes, line ends and the candidates all come before ';' in ASCII, and most bytes of a
-        // header after it.
-        if (static_cast<unsigned char>(c) > ';')
+        // Most bytes of a header are none of those that matter, which all lie below 64.
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 64 || !(special >> byte & 1))
             continue;
         if (!quoted && lineEndsAt(text, i))
             break;
