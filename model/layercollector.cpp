@@ -23,18 +23,15 @@ QList<Layer> LayerCollector::layers(const QStringList &names, int count,
 
     const std::vector<int> order
             = orderByName(names.size(), [&names](int layer) { return unitsOf(names[layer]); });
-    std::vector<float> sums(static_cast<std::size_t>(count));
-    std::vector<char> present(static_cast<std::size_t>(count));
     QList<Layer> result;
     result.reserve(names.size());
+    const auto earlier = [](const Cell *a, const Cell *b) { return a->timePoint < b->timePoint; };
     for (const int index : order) {
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        std::fill(present.begin(), present.end(), 0);
-        for (std::size_t k = groupEnd[std::size_t(index)]; k < groupEnd[std::size_t(index) + 1];
-             ++k) {
-            sums[std::size_t(grouped[k]->timePoint)] += grouped[k]->value;
-            present[std::size_t(grouped[k]->timePoint)] = 1;
-        }
+        const auto begin = grouped.begin() + long(groupEnd[std::size_t(index)]);
+        const auto end = grouped.begin() + long(groupEnd[std::size_t(index) + 1]);
+        // Tables mostly list their time points in order; cells at one time point keep theirs.
+        if (!std::is_sorted(begin, end, earlier))
+            std::stable_sort(begin, end, earlier);
         // Built in its node, without a copy of the record.
         result.append(Layer());
         Layer &layer = result.last();
@@ -42,13 +39,15 @@ QList<Layer> LayerCollector::layers(const QStringList &names, int count,
         layer.values = QVector<float>(count);
         layer.lastIndex = count - 1;
         // A layer without any cell starts, as far as anyone can tell, at the last time point.
-        const auto first = std::find(present.begin(), present.end(), 1);
-        layer.firstIndex = first == present.end() ? count - 1 : int(first - present.begin());
+        layer.firstIndex = begin == end ? count - 1 : (*begin)->timePoint;
         // Time point by time point, as the file loader reads its lines.
         float *values = layer.values.data();
-        for (int j = layer.firstIndex; j < count; ++j) {
-            if (present[std::size_t(j)])
-                addLayerValue(layer, values, j, sums[std::size_t(j)]);
+        for (auto cell = begin; cell != end;) {
+            const int j = (*cell)->timePoint;
+            float sum = 0.0f;
+            for (; cell != end && (*cell)->timePoint == j; ++cell)
+                sum += (*cell)->value;
+            addLayerValue(layer, values, j, sum);
         }
     }
     return result;

@@ -123,9 +123,13 @@ private:
         table.timeLabels.append(decodeUtf8Inside(label));
         for (std::size_t k = 0; k < layout.layers.size(); ++k) {
             const int column = layout.layers[k];
+            const std::string_view raw = fields[std::size_t(column)];
+            // Most cells of a table of many layers are empty.
+            if (raw.empty())
+                continue;
             float value = 0.0f;
             TableValues::Kind kind = TableValues::Kind::Number;
-            if (!values.read(fields[std::size_t(column)], column, line, value, kind))
+            if (!values.read(raw, column, line, value, kind))
                 return false;
             // An empty cell is 0 but does not start the layer.
             if (kind == TableValues::Kind::Number)
