@@ -89,6 +89,12 @@ bool RecordSplitter::next()
     buffer.clear();
     std::size_t i = pos;
     for (;;) {
+        // Many fields are empty, in a table of many layers most of them.
+        if (i < size && text[i] == delimiter) {
+            fieldViews.emplace_back(text.data() + i, 0);
+            ++i;
+            continue;
+        }
         if (i < size && text[i] == quote) {
             const Span span = unquote(i);
             if (open)
@@ -99,13 +105,12 @@ bool RecordSplitter::next()
                                                : text.substr(span.begin, span.size));
         } else {
             const std::size_t start = i;
-            // Many fields are empty.
-            if (i < size && text[i] != delimiter && text[i] != '\n')
+            if (i < size && text[i] != '\n')
                 i = fieldEnd(i + 1);
             std::size_t end = i;
             if (i < size && text[i] == '\n' && end > start && text[end - 1] == '\r')
                 --end;
-            fieldViews.push_back(text.substr(start, end - start));
+            fieldViews.emplace_back(text.data() + start, end - start);
         }
         if (i < size && text[i] == delimiter) {
             ++i;
