@@ -17,15 +17,21 @@ QList<Layer> LayerCollector::layers(const QStringList &names, int count,
         ++groupEnd[std::size_t(cell.layer) + 1];
     std::partial_sum(groupEnd.begin(), groupEnd.end(), groupEnd.begin());
     std::vector<std::size_t> next(groupEnd.begin(), groupEnd.end() - 1);
-    std::vector<const Cell *> grouped(cells.size());
+    // Copies rather than pointers, read in order below instead of all over the cells.
+    struct Point
+    {
+        int timePoint;
+        float value;
+    };
+    std::vector<Point> grouped(cells.size());
     for (const Cell &cell : cells)
-        grouped[next[std::size_t(cell.layer)]++] = &cell;
+        grouped[next[std::size_t(cell.layer)]++] = Point {cell.timePoint, cell.value};
 
     const std::vector<int> order
             = orderByName(names.size(), [&names](int layer) { return unitsOf(names[layer]); });
     QList<Layer> result;
     result.reserve(names.size());
-    const auto earlier = [](const Cell *a, const Cell *b) { return a->timePoint < b->timePoint; };
+    const auto earlier = [](const Point &a, const Point &b) { return a.timePoint < b.timePoint; };
     for (const int index : order) {
         const auto begin = grouped.begin() + long(groupEnd[std::size_t(index)]);
         const auto end = grouped.begin() + long(groupEnd[std::size_t(index) + 1]);
@@ -39,14 +45,14 @@ QList<Layer> LayerCollector::layers(const QStringList &names, int count,
         layer.values = QVector<float>(count);
         layer.lastIndex = count - 1;
         // A layer without any cell starts, as far as anyone can tell, at the last time point.
-        layer.firstIndex = begin == end ? count - 1 : (*begin)->timePoint;
+        layer.firstIndex = begin == end ? count - 1 : begin->timePoint;
         // Time point by time point, as the file loader reads its lines.
         float *values = layer.values.data();
         for (auto cell = begin; cell != end;) {
-            const int j = (*cell)->timePoint;
+            const int j = cell->timePoint;
             float sum = 0.0f;
-            for (; cell != end && (*cell)->timePoint == j; ++cell)
-                sum += (*cell)->value;
+            for (; cell != end && cell->timePoint == j; ++cell)
+                sum += cell->value;
             addLayerValue(layer, values, j, sum);
         }
     }
