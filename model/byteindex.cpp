@@ -53,7 +53,7 @@ int ByteIndex::add(std::string_view text, quint32 hash)
     bytes.insert(bytes.end(), text.begin(), text.end());
     // At most half full, so that a miss ends soon.
     if (2 * keys.size() > buckets.size())
-        growBuckets();
+        rehash(buckets.size() * 2);
     const std::size_t mask = buckets.size() - 1;
     std::size_t s = hash & mask;
     while (buckets[s].key >= 0)
@@ -62,9 +62,19 @@ int ByteIndex::add(std::string_view text, quint32 hash)
     return key;
 }
 
-void ByteIndex::growBuckets()
+void ByteIndex::reserve(int count)
 {
-    std::vector<Bucket> old(buckets.size() * 2, Bucket {0, -1});
+    keys.reserve(std::size_t(count));
+    std::size_t size = buckets.size();
+    while (size < 2 * std::size_t(count))
+        size *= 2;
+    if (size > buckets.size())
+        rehash(size);
+}
+
+void ByteIndex::rehash(std::size_t size)
+{
+    std::vector<Bucket> old(size, Bucket {0, -1});
     old.swap(buckets);
     const std::size_t mask = buckets.size() - 1;
     for (const Bucket &bucket : old) {

@@ -13,6 +13,9 @@ class ByteIndex
 public:
     ByteIndex();
 
+    // Room for this many strings without growing, for callers that know how many may come.
+    void reserve(int count);
+
     static quint32 hash(std::string_view bytes);
     // The number of the bytes, or -1 when they were never added.
     int find(std::string_view bytes, quint32 hash) const;
@@ -39,7 +42,7 @@ private:
         int key;
     };
 
-    void growBuckets();
+    void rehash(std::size_t size);
 
     std::vector<char> bytes;
     std::vector<Key> keys;

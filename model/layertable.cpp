@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numeric>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -55,11 +56,11 @@ int LayerTable::find(const char *begin, const char *limit, int j)
     const bool plain = !namesIndexed && isAscii(begin, end);
     if (!plain)
         indexNames();
-    const QString name
+    QString name
             = plain ? QString::fromLatin1(begin, int(bytes.size())) : decodeUtf8Inside(begin, end);
     int layer = plain ? -1 : byName.value(name, -1);
     if (layer < 0) {
-        layer = create(name, j);
+        layer = create(std::move(name), j);
         hot.back().key = keys.size();
     }
     keys.add(bytes, hash);
@@ -74,12 +75,12 @@ int LayerTable::find(const QString &name, int j)
     return follow(named != byName.constEnd() ? *named : create(name, j));
 }
 
-int LayerTable::create(const QString &name, int j)
+int LayerTable::create(QString name, int j)
 {
     const int layer = int(hot.size());
     layers.append(Layer());
     Layer &created = layers.last();
-    created.name = name;
+    created.name = std::move(name);
     created.firstIndex = j;
     Hot h;
     h.layer = &created;
@@ -94,7 +95,7 @@ int LayerTable::create(const QString &name, int j)
     }
     hot.push_back(h);
     if (namesIndexed)
-        byName.insert(name, layer);
+        byName.insert(created.name, layer);
     return layer;
 }
 

@@ -51,7 +51,7 @@ private:
         float sum = 0.0f;
         float volatility = 0.0f;
     };
-    int create(const QString &name, int j);
+    int create(QString name, int j);
     void indexNames();
     int follow(int layer);
     std::vector<int> orderByName() const;

@@ -185,6 +185,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     // Each column's header numbered by its text, which tells the columns that are one layer.
     std::vector<int> headerNumbers;
     TextNumbers headerTexts;
+    headerTexts.reserve(int(records.fields().size()));
     for (const std::string_view field : records.fields()) {
         header.append(decodeUtf8Inside(field));
         bool added = false;
@@ -277,15 +278,20 @@ bool fill(const QString &fileName, Table &table, qint64 memory, DataSet &data, L
     if (!report.error.isEmpty())
         return false;
     const std::vector<int> &order = table.timeOrder;
-    std::vector<int> timePointOf(order.size());
     QStringList labels;
-    labels.reserve(int(order.size()));
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        timePointOf[std::size_t(order[k])] = int(k);
-        labels.append(table.timeLabels.at(order[k]));
+    // Tables mostly list their time points in order.
+    if (std::is_sorted(order.begin(), order.end())) {
+        labels = table.timeLabels;
+    } else {
+        std::vector<int> timePointOf(order.size());
+        labels.reserve(int(order.size()));
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            timePointOf[std::size_t(order[k])] = int(k);
+            labels.append(table.timeLabels.at(order[k]));
+        }
+        for (Cell &cell : table.cells)
+            cell.timePoint = timePointOf[std::size_t(cell.timePoint)];
     }
-    for (Cell &cell : table.cells)
-        cell.timePoint = timePointOf[std::size_t(cell.timePoint)];
 
     data.source = fileName;
     data.count = labels.size();

@@ -10,6 +10,12 @@
 class TextNumbers
 {
 public:
+    // Room for this many texts, for a caller that knows how many may come.
+    void reserve(int count)
+    {
+        keys.reserve(count);
+        successor.reserve(std::size_t(count));
+    }
     // The number of the text; added with the next number when it is new.
     int find(std::string_view raw, bool &added);
     // The texts by number, as UTF-8 bytes, valid until the next text is added.
