@@ -34,8 +34,9 @@ quint32 ByteIndex::hash(std::string_view text)
     return quint32((h * 0x94D049BB133111EBULL) >> 32);
 }
 
-int ByteIndex::find(std::string_view text, quint32 hash) const
+int ByteIndex::find(std::string_view text, quint32 hash)
 {
+    indexAppended();
     const std::size_t mask = buckets.size() - 1;
     for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
         const Bucket &bucket = buckets[s];
@@ -48,17 +49,22 @@ int ByteIndex::find(std::string_view text, quint32 hash) const
 
 int ByteIndex::add(std::string_view text, quint32 hash)
 {
-    const int key = int(keys.size());
-    keys.push_back(Key {quint32(bytes.size()), quint32(text.size())});
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    indexAppended();
+    ascending = beyondAll(text);
+    const int key = append(text);
+    indexed = keys.size();
     // At most half full, so that a miss ends soon.
     if (2 * keys.size() > buckets.size())
         rehash(buckets.size() * 2);
-    const std::size_t mask = buckets.size() - 1;
-    std::size_t s = hash & mask;
-    while (buckets[s].key >= 0)
-        s = (s + 1) & mask;
-    buckets[s] = Bucket {hash, key};
+    insert(hash, key);
+    return key;
+}
+
+int ByteIndex::append(std::string_view text)
+{
+    const int key = int(keys.size());
+    keys.push_back(Key {quint32(bytes.size()), quint32(text.size())});
+    bytes.insert(bytes.end(), text.begin(), text.end());
     return key;
 }
 
@@ -72,17 +78,35 @@ void ByteIndex::reserve(int count)
         rehash(size);
 }
 
+void ByteIndex::indexAppended()
+{
+    if (indexed == keys.size())
+        return;
+    std::size_t size = buckets.size();
+    while (size < 2 * keys.size())
+        size *= 2;
+    if (size > buckets.size())
+        rehash(size);
+    // All at once, the slots written independently of each other.
+    for (; indexed < keys.size(); ++indexed)
+        insert(hash(bytesOf(int(indexed))), int(indexed));
+}
+
+void ByteIndex::insert(quint32 hash, int key)
+{
+    const std::size_t mask = buckets.size() - 1;
+    std::size_t s = hash & mask;
+    while (buckets[s].key >= 0)
+        s = (s + 1) & mask;
+    buckets[s] = Bucket {hash, key};
+}
+
 void ByteIndex::rehash(std::size_t size)
 {
     std::vector<Bucket> old(size, Bucket {0, -1});
     old.swap(buckets);
-    const std::size_t mask = buckets.size() - 1;
     for (const Bucket &bucket : old) {
-        if (bucket.key < 0)
-            continue;
-        std::size_t s = bucket.hash & mask;
-        while (buckets[s].key >= 0)
-            s = (s + 1) & mask;
-        buckets[s] = bucket;
+        if (bucket.key >= 0)
+            insert(bucket.hash, bucket.key);
     }
 }

@@ -47,13 +47,20 @@ int LayerTable::find(const char *begin, const char *limit, int j)
     const void *comma = std::memchr(begin, ',', std::size_t(limit - begin));
     const char *end = comma ? static_cast<const char *>(comma) : limit;
     const std::string_view bytes(begin, std::size_t(end - begin));
+    // ASCII bytes decode to a name of their own, which is new where the bytes are.
+    const bool plain = !namesIndexed && isAscii(begin, end);
+    if (plain && keys.beyondAll(bytes)) {
+        const int layer = create(QString::fromLatin1(begin, int(bytes.size())), j);
+        hot.back().key = keys.append(bytes);
+        layerOfKey.push_back(layer);
+        return follow(layer);
+    }
     const quint32 hash = ByteIndex::hash(bytes);
     const int known = keys.find(bytes, hash);
     if (known >= 0)
         return follow(layerOfKey[std::size_t(known)]);
 
     // Other bytes may decode to a known name, invalid sequences for example.
-    const bool plain = !namesIndexed && isAscii(begin, end);
     if (!plain)
         indexNames();
     QString name
