@@ -94,7 +94,7 @@ int LayerTable::create(QString name, int j)
     h.lastIndex = count - 1;
     // Layers beyond the limit are only counted: the load is refused once the file is read.
     if (layer < maxLayers) {
-        created.values.fill(0.0f, count);
+        created.values = QVector<float>(count);
         h.values = created.values.data();
     } else {
         spare.resize(std::size_t(count));
