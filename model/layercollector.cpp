@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
-QList<Layer> LayerCollector::layers(const QStringList &names, int count,
-                                    const std::vector<Cell> &cells)
+QList<Layer> LayerCollector::layers(QStringList names, int count, const std::vector<Cell> &cells)
 {
     // The cells grouped by layer, each group in the order the cells came: a counting sort.
     std::vector<std::size_t> groupEnd(std::size_t(names.size()) + 1, 0);
@@ -28,7 +28,7 @@ QList<Layer> LayerCollector::layers(const QStringList &names, int count,
         grouped[next[std::size_t(cell.layer)]++] = Point {cell.timePoint, cell.value};
 
     const std::vector<int> order
-            = orderByName(names.size(), [&names](int layer) { return unitsOf(names[layer]); });
+            = orderByName(names.size(), [&names](int layer) { return unitsOf(names.at(layer)); });
     QList<Layer> result;
     result.reserve(names.size());
     const auto earlier = [](const Point &a, const Point &b) { return a.timePoint < b.timePoint; };
@@ -41,7 +41,7 @@ QList<Layer> LayerCollector::layers(const QStringList &names, int count,
         // Built in its node, without a copy of the record.
         result.append(Layer());
         Layer &layer = result.last();
-        layer.name = names.at(index);
+        layer.name = std::move(names[index]);
         layer.values = QVector<float>(count);
         layer.lastIndex = count - 1;
         // A layer without any cell starts, as far as anyone can tell, at the last time point.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -295,7 +296,7 @@ bool fill(const QString &fileName, Table &table, qint64 memory, DataSet &data, L
 
     data.source = fileName;
     data.count = labels.size();
-    data.layers = LayerCollector::layers(table.layerNames, labels.size(), table.cells);
+    data.layers = LayerCollector::layers(std::move(table.layerNames), labels.size(), table.cells);
     data.timeLabels = labels;
     data.timeHeader = table.timeHeader;
     data.valueHeader = table.valueHeader;
