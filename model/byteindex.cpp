@@ -68,6 +68,15 @@ int ByteIndex::append(std::string_view text)
     return key;
 }
 
+int ByteIndex::numberOf(std::string_view text)
+{
+    if (beyondAll(text))
+        return append(text);
+    const quint32 h = hash(text);
+    const int known = find(text, h);
+    return known >= 0 ? known : add(text, h);
+}
+
 void ByteIndex::reserve(int count)
 {
     keys.reserve(std::size_t(count));

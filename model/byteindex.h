@@ -33,6 +33,8 @@ public:
     }
     // Adds bytes for which beyondAll holds, without hashing them until a look-up needs them.
     int append(std::string_view bytes);
+    // The number of the bytes, added when they are new.
+    int numberOf(std::string_view bytes);
     // The bytes of a number, valid until the next add.
     std::string_view bytesOf(int number) const
     {

@@ -198,8 +198,11 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     LayoutChooser chooser;
     const bool named = chooser.start(header, columns, decimalCommas, cellFailure);
     std::optional<RowReader> rows;
+    const auto startRows = [&](const TableLayout &layout) {
+        rows.emplace(header, headerNumbers, layout, decimalCommas, table, cellFailure);
+    };
     if (named && !chooser.needsCells())
-        rows.emplace(header, headerNumbers, chooser.layout(), decimalCommas, table, cellFailure);
+        startRows(chooser.layout());
 
     int rowCount = 0;
     int wrongLine = 0;
@@ -233,8 +236,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
         // Once the cells make the table wide, the rows so far are read again and the rest in
         // this pass.
         if (chooser.settled()) {
-            rows.emplace(header, headerNumbers, chooser.layout(), decimalCommas, table,
-                         cellFailure);
+            startRows(chooser.layout());
             readAgain(records.line());
         }
     }
@@ -254,7 +256,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     }
     const TableLayout layout = chooser.layout();
     if (!rows) {
-        rows.emplace(header, headerNumbers, layout, decimalCommas, table, cellFailure);
+        startRows(layout);
         readAgain(0);
     }
     TableValues &values = rows->cells();

@@ -18,14 +18,7 @@ int TextNumbers::find(std::string_view raw, bool &added)
         const bool ascii = TableCells::isAscii(raw);
         const std::string decoded = ascii ? std::string() : decodeUtf8Inside(raw).toStdString();
         const std::string_view key = ascii ? raw : std::string_view(decoded);
-        if (keys.beyondAll(key)) {
-            number = keys.append(key);
-        } else {
-            const quint32 hash = ByteIndex::hash(key);
-            number = keys.find(key, hash);
-            if (number < 0)
-                number = keys.add(key, hash);
-        }
+        number = keys.numberOf(key);
         added = number == int(successor.size());
         if (added)
             successor.push_back(-1);

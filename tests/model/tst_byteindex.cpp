@@ -61,27 +61,16 @@ void tst_ByteIndex::numbersAsAMapDoes_data()
         QTest::addRow("seed %u", seed) << seed;
 }
 
-// Each text is looked up as a table reader does: appended where it comes after all others, else
-// found or added. The numbers are those of first appearance, as a map gives them.
+// The numbers are those of first appearance, as a map gives them, whether a text came after all
+// before it and was taken without a look-up or not.
 void tst_ByteIndex::numbersAsAMapDoes()
 {
     QFETCH(quint32, seed);
     ByteIndex index;
     std::map<std::string, int> expected;
     for (const std::string &text : randomTexts(seed)) {
-        const auto known = expected.find(text);
-        const int number = known != expected.end() ? known->second : int(expected.size());
-        expected.emplace(text, number);
-        int found = -1;
-        if (index.beyondAll(text)) {
-            QVERIFY(known == expected.end());
-            found = index.append(text);
-        } else {
-            const quint32 hash = ByteIndex::hash(text);
-            found = index.find(text, hash);
-            if (found < 0)
-                found = index.add(text, hash);
-        }
+        const int number = expected.emplace(text, int(expected.size())).first->second;
+        const int found = index.numberOf(text);
         QCOMPARE(found, number);
         QCOMPARE(index.bytesOf(found), std::string_view(text));
     }
