@@ -1,6 +1,8 @@
 #include "model/byteindex.h"
 
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -62,6 +64,9 @@ int ByteIndex::add(std::string_view text, quint32 hash)
 
 int ByteIndex::append(std::string_view text)
 {
+    // Offsets of 32 bits keep the keys small; more is refused as a load beyond memory is.
+    if (bytes.size() + text.size() > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc();
     const int key = int(keys.size());
     keys.push_back(Key {quint32(bytes.size()), quint32(text.size())});
     bytes.insert(bytes.end(), text.begin(), text.end());
