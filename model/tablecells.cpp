@@ -154,13 +154,15 @@ QDateTime instant(std::string_view cell)
 
 // The texts' keys, or none when some text has none.
 template<typename Key, typename KeyOf>
-std::optional<std::vector<Key>> keysOf(const std::vector<std::string_view> &texts, KeyOf keyOf)
+std::optional<std::vector<Key>> keysOf(int count,
+                                       const std::function<std::string_view(int)> &textAt,
+                                       KeyOf keyOf)
 {
     std::vector<Key> keys;
-    keys.reserve(texts.size());
+    keys.reserve(std::size_t(count));
     QByteArray scratch;
-    for (const std::string_view text : texts) {
-        std::optional<Key> key = keyOf(TableCells::cellText(text, scratch));
+    for (int k = 0; k < count; ++k) {
+        std::optional<Key> key = keyOf(TableCells::cellText(textAt(k), scratch));
         if (!key)
             return std::nullopt;
         keys.push_back(std::move(*key));
@@ -251,21 +253,22 @@ bool TableCells::isDate(std::string_view cell)
     return instant(cell).isValid();
 }
 
-std::vector<int> TableCells::timeOrder(const std::vector<std::string_view> &texts)
+std::vector<int> TableCells::timeOrder(int count,
+                                       const std::function<std::string_view(int)> &labelAt)
 {
     const auto numberOf = [](std::string_view text) {
         double number = 0.0;
         return readNumber(text, number) ? std::optional<double>(number) : std::nullopt;
     };
-    if (const auto numbers = keysOf<double>(texts, numberOf))
+    if (const auto numbers = keysOf<double>(count, labelAt, numberOf))
         return ascending(*numbers);
     const auto dateOf = [](std::string_view text) {
         const QDateTime date = instant(text);
         return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
     };
-    if (const auto dates = keysOf<QDateTime>(texts, dateOf))
+    if (const auto dates = keysOf<QDateTime>(count, labelAt, dateOf))
         return ascending(*dates);
-    std::vector<int> appearance(texts.size());
+    std::vector<int> appearance(std::size_t(count), 0);
     std::iota(appearance.begin(), appearance.end(), 0);
     return appearance;
 }

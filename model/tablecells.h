@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +32,9 @@ bool readDecimalComma(std::string_view cell, double &number);
 // A mark for a missing value: NA, N/A, null, NaN or "-", in any case.
 bool isMissing(std::string_view cell);
 
-// Positions of the labels, as UTF-8 bytes, in ascending order of time when all of them are
-// numbers, or all of them are dates; otherwise in the order given. Equal times keep the order
-// given.
-std::vector<int> timeOrder(const std::vector<std::string_view> &labels);
+// Positions of count labels, which labelAt gives as UTF-8 bytes, in ascending order of time when
+// all of them are numbers, or all of them are dates; otherwise in the order given. Equal times
+// keep the order given.
+std::vector<int> timeOrder(int count, const std::function<std::string_view(int)> &labelAt);
 
 } // namespace TableCells

@@ -86,7 +86,11 @@ public:
         return layout.longForm ? readLong(fields, line) : readWide(fields, line);
     }
     TableValues &cells() { return values; }
-    std::vector<int> timeOrder() const { return TableCells::timeOrder(timePoints.texts()); }
+    std::vector<int> timeOrder() const
+    {
+        return TableCells::timeOrder(timePoints.size(),
+                                     [this](int label) { return timePoints.text(label); });
+    }
 
 private:
     bool readLong(const std::vector<std::string_view> &fields, int line)

@@ -29,12 +29,3 @@ int TextNumbers::find(std::string_view raw, bool &added)
     guess = successor[std::size_t(number)];
     return number;
 }
-
-std::vector<std::string_view> TextNumbers::texts() const
-{
-    std::vector<std::string_view> texts;
-    texts.reserve(std::size_t(keys.size()));
-    for (int number = 0; number < keys.size(); ++number)
-        texts.push_back(keys.bytesOf(number));
-    return texts;
-}

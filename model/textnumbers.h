@@ -18,8 +18,9 @@ public:
     }
     // The number of the text; added with the next number when it is new.
     int find(std::string_view raw, bool &added);
-    // The texts by number, as UTF-8 bytes, valid until the next text is added.
-    std::vector<std::string_view> texts() const;
+    int size() const { return keys.size(); }
+    // A text by its number, as UTF-8 bytes, valid until the next text is added.
+    std::string_view text(int number) const { return keys.bytesOf(number); }
 
 private:
     // Valid UTF-8: the bytes as read where they are, otherwise as decoded.
