@@ -6,8 +6,6 @@
 #include <QString>
 #include <QVector>
 
-#include <algorithm>
-
 // One time series with the attributes derived from its values and the geometry and colour
 // that the redraw pipeline gives it.
 struct Layer
@@ -31,12 +29,3 @@ struct Layer
     int maxIndex = -1;
     int index = 0;
 };
-
-// The order of layer names, as QString's operator< gives it (by UTF-16 code units), without
-// the cost of its call for every comparison of a sort.
-inline bool precedesByName(const QString &a, const QString &b)
-{
-    return std::lexicographical_compare(a.constData(), a.constData() + a.size(), b.constData(),
-                                        b.constData() + b.size(),
-                                        [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
-}

@@ -1,14 +1,15 @@
 #include "model/layercollector.h"
 
 #include "model/layervalues.h"
+#include "model/nameorder.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
-QList<Layer> LayerCollector::layers(const QStringList &names, int count,
-                                    const std::vector<Cell> &cells)
+QList<Layer> LayerCollector::layers(QStringList names, int count, const std::vector<Cell> &cells)
 {
     // The cells grouped by layer, each group in the order the cells came: a counting sort.
     std::vector<std::size_t> groupEnd(std::size_t(names.size()) + 1, 0);
@@ -16,42 +17,44 @@ QList<Layer> LayerCollector::layers(const QStringList &names, int count,
         ++groupEnd[std::size_t(cell.layer) + 1];
     std::partial_sum(groupEnd.begin(), groupEnd.end(), groupEnd.begin());
     std::vector<std::size_t> next(groupEnd.begin(), groupEnd.end() - 1);
-    std::vector<const Cell *> grouped(cells.size());
+    // Copies rather than pointers, read in order below instead of all over the cells.
+    struct Point
+    {
+        int timePoint;
+        float value;
+    };
+    std::vector<Point> grouped(cells.size());
     for (const Cell &cell : cells)
-        grouped[next[std::size_t(cell.layer)]++] = &cell;
+        grouped[next[std::size_t(cell.layer)]++] = Point {cell.timePoint, cell.value};
 
-    std::vector<int> order(std::size_t(names.size()));
-    std::iota(order.begin(), order.end(), 0);
-    // Tables often list their series in order already.
-    const auto byName = [&](int a, int b) { return precedesByName(names[a], names[b]); };
-    if (!std::is_sorted(order.begin(), order.end(), byName))
-        std::sort(order.begin(), order.end(), byName);
-    std::vector<float> sums(static_cast<std::size_t>(count));
-    std::vector<char> present(static_cast<std::size_t>(count));
+    const std::vector<int> order
+            = orderByName(names.size(), [&names](int layer) { return unitsOf(names.at(layer)); });
     QList<Layer> result;
     result.reserve(names.size());
+    const auto earlier = [](const Point &a, const Point &b) { return a.timePoint < b.timePoint; };
     for (const int index : order) {
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        std::fill(present.begin(), present.end(), 0);
-        for (std::size_t k = groupEnd[std::size_t(index)]; k < groupEnd[std::size_t(index) + 1];
-             ++k) {
-            sums[std::size_t(grouped[k]->timePoint)] += grouped[k]->value;
-            present[std::size_t(grouped[k]->timePoint)] = 1;
-        }
-        Layer layer;
-        layer.name = names.at(index);
-        layer.values.fill(0.0f, count);
+        const auto begin = grouped.begin() + long(groupEnd[std::size_t(index)]);
+        const auto end = grouped.begin() + long(groupEnd[std::size_t(index) + 1]);
+        // Tables mostly list their time points in order; cells at one time point keep theirs.
+        if (!std::is_sorted(begin, end, earlier))
+            std::stable_sort(begin, end, earlier);
+        // Built in its node, without a copy of the record.
+        result.append(Layer());
+        Layer &layer = result.last();
+        layer.name = std::move(names[index]);
+        layer.values = QVector<float>(count);
         layer.lastIndex = count - 1;
         // A layer without any cell starts, as far as anyone can tell, at the last time point.
-        const auto first = std::find(present.begin(), present.end(), 1);
-        layer.firstIndex = first == present.end() ? count - 1 : int(first - present.begin());
+        layer.firstIndex = begin == end ? count - 1 : begin->timePoint;
         // Time point by time point, as the file loader reads its lines.
         float *values = layer.values.data();
-        for (int j = layer.firstIndex; j < count; ++j) {
-            if (present[std::size_t(j)])
-                addLayerValue(layer, values, j, sums[std::size_t(j)]);
+        for (auto cell = begin; cell != end;) {
+            const int j = cell->timePoint;
+            float sum = 0.0f;
+            for (; cell != end && cell->timePoint == j; ++cell)
+                sum += cell->value;
+            addLayerValue(layer, values, j, sum);
         }
-        result.append(layer);
     }
     return result;
 }

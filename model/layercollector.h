@@ -3,10 +3,9 @@
 #include "model/layer.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <vector>
-
-class QStringList;
 
 // Gathers the cells of a table into layers whose attributes are derived exactly as from a
 // data file line by line, so the same data gives the same layers in either format.
@@ -24,5 +23,6 @@ public:
 
     // names[i] names layer i, and no two are equal; the layers have count time points. Ordered
     // by name, as the data file loader orders them.
-    static QList<Layer> layers(const QStringList &names, int count, const std::vector<Cell> &cells);
+    // The names move into the layers.
+    static QList<Layer> layers(QStringList names, int count, const std::vector<Cell> &cells);
 };

@@ -1,36 +1,16 @@
 #include "model/layertable.h"
 
 #include "model/layervalues.h"
+#include "model/nameorder.h"
 #include "model/utf8text.h"
 
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <string_view>
+#include <utility>
 
 namespace {
-
-quint64 mix(quint64 h, quint64 word)
-{
-    h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
-    return h ^ (h >> 31);
-}
-
-quint32 hashBytes(const char *begin, std::size_t size)
-{
-    quint64 h = 0x9E3779B97F4A7C15ULL ^ size;
-    for (; size >= 8; begin += 8, size -= 8) {
-        quint64 word;
-        std::memcpy(&word, begin, 8);
-        h = mix(h, word);
-    }
-    if (size > 0) {
-        quint64 word = 0;
-        std::memcpy(&word, begin, size);
-        h = mix(h, word);
-    }
-    return quint32((h * 0x94D049BB133111EBULL) >> 32);
-}
 
 bool isAscii(const char *begin, const char *end)
 {
@@ -45,7 +25,6 @@ bool isAscii(const char *begin, const char *end)
 LayerTable::LayerTable(int count, qint64 maxLayers)
     : count(count)
     , maxLayers(maxLayers)
-    , buckets(64, Bucket {0, -1})
 { }
 
 void LayerTable::startLine()
@@ -53,87 +32,46 @@ void LayerTable::startLine()
     previous = -1;
 }
 
-inline bool LayerTable::matches(int key, const char *begin, std::size_t size) const
-{
-    const Key &k = keys[std::size_t(key)];
-    // An empty name may come before any bytes are kept, and memcmp takes no null pointer.
-    return k.size == size && (size == 0 || std::memcmp(begin, bytes.data() + k.offset, size) == 0);
-}
-
-int LayerTable::findKey(const char *begin, std::size_t size, quint32 hash) const
-{
-    const std::size_t mask = buckets.size() - 1;
-    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
-        const Bucket &bucket = buckets[s];
-        if (bucket.key < 0)
-            return -1;
-        if (bucket.hash == hash && matches(bucket.key, begin, size))
-            return bucket.key;
-    }
-}
-
-void LayerTable::addKey(const char *begin, std::size_t size, quint32 hash, int layer)
-{
-    const int key = int(keys.size());
-    keys.push_back(Key {quint32(bytes.size()), quint32(size), layer});
-    bytes.insert(bytes.end(), begin, begin + size);
-    // At most half full, so that a miss ends soon.
-    if (2 * keys.size() > buckets.size())
-        growBuckets();
-    const std::size_t mask = buckets.size() - 1;
-    std::size_t s = hash & mask;
-    while (buckets[s].key >= 0)
-        s = (s + 1) & mask;
-    buckets[s] = Bucket {hash, key};
-}
-
-void LayerTable::growBuckets()
-{
-    std::vector<Bucket> old(buckets.size() * 2, Bucket {0, -1});
-    old.swap(buckets);
-    const std::size_t mask = buckets.size() - 1;
-    for (const Bucket &bucket : old) {
-        if (bucket.key < 0)
-            continue;
-        std::size_t s = bucket.hash & mask;
-        while (buckets[s].key >= 0)
-            s = (s + 1) & mask;
-        buckets[s] = bucket;
-    }
-}
-
 int LayerTable::find(const char *begin, const char *limit, int j)
 {
     // Files tend to name their layers in the same order on every line. A name holds no comma, so
     // a known name followed by one, or by the limit, is the whole name.
     const int guess = previous < 0 ? firstOfLine : hot[std::size_t(previous)].next;
-    if (guess >= 0) {
-        const int key = hot[std::size_t(guess)].key;
-        const std::size_t size = key >= 0 ? keys[std::size_t(key)].size : 0;
-        if (key >= 0 && size <= std::size_t(limit - begin)
-            && (begin + size == limit || begin[size] == ',') && matches(key, begin, size))
+    if (guess >= 0 && hot[std::size_t(guess)].key >= 0) {
+        const std::string_view name = keys.bytesOf(hot[std::size_t(guess)].key);
+        const std::size_t size = name.size();
+        if (size <= std::size_t(limit - begin) && (begin + size == limit || begin[size] == ',')
+            && name == std::string_view(begin, size))
             return follow(guess);
     }
     const void *comma = std::memchr(begin, ',', std::size_t(limit - begin));
     const char *end = comma ? static_cast<const char *>(comma) : limit;
-    const std::size_t size = std::size_t(end - begin);
-    const quint32 hash = hashBytes(begin, size);
-    const int known = findKey(begin, size, hash);
+    const std::string_view bytes(begin, std::size_t(end - begin));
+    // ASCII bytes decode to a name of their own, which is new where the bytes are.
+    const bool plain = !namesIndexed && isAscii(begin, end);
+    if (plain && keys.beyondAll(bytes)) {
+        const int layer = create(QString::fromLatin1(begin, int(bytes.size())), j);
+        hot.back().key = keys.append(bytes);
+        layerOfKey.push_back(layer);
+        return follow(layer);
+    }
+    const quint32 hash = ByteIndex::hash(bytes);
+    const int known = keys.find(bytes, hash);
     if (known >= 0)
-        return follow(keys[std::size_t(known)].layer);
+        return follow(layerOfKey[std::size_t(known)]);
 
     // Other bytes may decode to a known name, invalid sequences for example.
-    const bool plain = !namesIndexed && isAscii(begin, end);
     if (!plain)
         indexNames();
-    const QString name
-            = plain ? QString::fromLatin1(begin, int(size)) : decodeUtf8Inside(begin, end);
+    QString name
+            = plain ? QString::fromLatin1(begin, int(bytes.size())) : decodeUtf8Inside(begin, end);
     int layer = plain ? -1 : byName.value(name, -1);
     if (layer < 0) {
-        layer = create(name, j);
-        hot.back().key = int(keys.size());
+        layer = create(std::move(name), j);
+        hot.back().key = keys.size();
     }
-    addKey(begin, size, hash, layer);
+    keys.add(bytes, hash);
+    layerOfKey.push_back(layer);
     return follow(layer);
 }
 
@@ -144,19 +82,19 @@ int LayerTable::find(const QString &name, int j)
     return follow(named != byName.constEnd() ? *named : create(name, j));
 }
 
-int LayerTable::create(const QString &name, int j)
+int LayerTable::create(QString name, int j)
 {
     const int layer = int(hot.size());
     layers.append(Layer());
     Layer &created = layers.last();
-    created.name = name;
+    created.name = std::move(name);
     created.firstIndex = j;
     Hot h;
     h.layer = &created;
     h.lastIndex = count - 1;
     // Layers beyond the limit are only counted: the load is refused once the file is read.
     if (layer < maxLayers) {
-        created.values.fill(0.0f, count);
+        created.values = QVector<float>(count);
         h.values = created.values.data();
     } else {
         spare.resize(std::size_t(count));
@@ -164,7 +102,7 @@ int LayerTable::create(const QString &name, int j)
     }
     hot.push_back(h);
     if (namesIndexed)
-        byName.insert(name, layer);
+        byName.insert(created.name, layer);
     return layer;
 }
 
@@ -196,50 +134,13 @@ void LayerTable::add(int layer, int j, float v)
 
 std::vector<int> LayerTable::orderByName() const
 {
-    std::vector<int> order(hot.size());
-    std::iota(order.begin(), order.end(), 0);
-    if (namesIndexed) {
-        std::sort(order.begin(), order.end(), [this](int a, int b) {
-            return precedesByName(hot[std::size_t(a)].layer->name, hot[std::size_t(b)].layer->name);
-        });
-        return order;
-    }
-
-    // Every name is then its own ASCII key, whose bytes sort as its code units do. Past the
-    // prefix that all names share, their next eight bytes settle most comparisons without
-    // reaching the names themselves.
-    const auto name = [this](int layer) {
-        const Key &key = keys[std::size_t(hot[std::size_t(layer)].key)];
-        return std::string_view(bytes.data() + key.offset, key.size);
-    };
-    const std::string_view a = order.empty() ? std::string_view() : name(0);
-    std::size_t shared = a.size();
-    for (const int layer : order) {
-        const std::string_view b = name(layer);
-        shared = std::size_t(
-                std::mismatch(a.begin(), a.begin() + std::min(shared, b.size()), b.begin()).first
-                - a.begin());
-    }
-    struct Sortable
-    {
-        quint64 prefix;
-        int layer;
-    };
-    std::vector<Sortable> sortable;
-    sortable.reserve(order.size());
-    for (const int layer : order) {
-        const std::string_view rest = name(layer).substr(shared);
-        quint64 prefix = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            prefix = prefix << 8 | (i < rest.size() ? static_cast<unsigned char>(rest[i]) : 0U);
-        sortable.push_back(Sortable {prefix, layer});
-    }
-    std::sort(sortable.begin(), sortable.end(), [&name](const Sortable &a, const Sortable &b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : name(a.layer) < name(b.layer);
-    });
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = sortable[i].layer;
-    return order;
+    const int size = int(hot.size());
+    if (namesIndexed)
+        return ::orderByName(
+                size, [this](int layer) { return unitsOf(hot[std::size_t(layer)].layer->name); });
+    // Every name is then its own ASCII key, whose bytes sort as its code units do.
+    return ::orderByName(size,
+                         [this](int layer) { return keys.bytesOf(hot[std::size_t(layer)].key); });
 }
 
 QList<Layer> LayerTable::takeLayers()

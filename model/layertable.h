@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/byteindex.h"
 #include "model/layer.h"
 
 #include <QHash>
@@ -50,19 +51,7 @@ private:
         float sum = 0.0f;
         float volatility = 0.0f;
     };
-    // A run of name bytes in `bytes`, and the layer it names.
-    struct Key
-    {
-        quint32 offset;
-        quint32 size;
-        int layer;
-    };
-
-    bool matches(int key, const char *begin, std::size_t size) const;
-    int findKey(const char *begin, std::size_t size, quint32 hash) const;
-    void addKey(const char *begin, std::size_t size, quint32 hash, int layer);
-    void growBuckets();
-    int create(const QString &name, int j);
+    int create(QString name, int j);
     void indexNames();
     int follow(int layer);
     std::vector<int> orderByName() const;
@@ -75,15 +64,9 @@ private:
     // where it is as the list grows and is handed on, in name order, without a copy.
     QList<Layer> layers;
     std::vector<Hot> hot;
-    std::vector<char> bytes;
-    std::vector<Key> keys;
-    // Open addressing over `keys`: the key's hash beside its index, -1 for a free bucket.
-    struct Bucket
-    {
-        quint32 hash;
-        int key;
-    };
-    std::vector<Bucket> buckets;
+    // The bytes of the names as read, and the layer each names.
+    ByteIndex keys;
+    std::vector<int> layerOfKey;
     // Only needed once a name is not plain ASCII: every earlier name was then read from its own
     // bytes, and ASCII bytes decode to a name of their own.
     bool namesIndexed = false;

@@ -11,6 +11,10 @@ const char quote = '"';
 constexpr std::uint64_t ones = 0x0101010101010101u;
 constexpr std::uint64_t highs = 0x8080808080808080u;
 constexpr std::uint64_t lineFeeds = ones * static_cast<unsigned char>('\n');
+// The bytes that change a delimiter count: a quote, a line end and the candidates.
+constexpr std::uint64_t special = std::uint64_t(1) << quote | std::uint64_t(1) << '\n'
+        | std::uint64_t(1) << '\r' | std::uint64_t(1) << ',' | std::uint64_t(1) << ';'
+        | std::uint64_t(1) << '\t';
 
 // The end of a line, "\n" or "\r\n", at position i.
 bool lineEndsAt(std::string_view text, std::size_t i)
@@ -32,11 +36,18 @@ char RecordSplitter::delimiterOf(std::string_view text)
     const std::array<char, 3> candidates {',', ';', '\t'};
     std::array<int, 3> counts {};
     bool quoted = false;
-    for (std::size_t i = 0; i < text.size() && (quoted || !lineEndsAt(text, i)); ++i) {
-        if (text[i] == quote)
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // Most bytes of a header are none of those that matter, which all lie below 64.
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 64 || !(special >> byte & 1))
+            continue;
+        if (!quoted && lineEndsAt(text, i))
+            break;
+        if (c == quote)
             quoted = !quoted;
         for (std::size_t k = 0; k < candidates.size(); ++k) {
-            if (!quoted && text[i] == candidates[k])
+            if (!quoted && c == candidates[k])
                 ++counts[k];
         }
     }
@@ -78,6 +89,12 @@ bool RecordSplitter::next()
     buffer.clear();
     std::size_t i = pos;
     for (;;) {
+        // Many fields are empty, in a table of many layers most of them.
+        if (i < size && text[i] == delimiter) {
+            fieldViews.emplace_back(text.data() + i, 0);
+            ++i;
+            continue;
+        }
         if (i < size && text[i] == quote) {
             const Span span = unquote(i);
             if (open)
@@ -88,13 +105,12 @@ bool RecordSplitter::next()
                                                : text.substr(span.begin, span.size));
         } else {
             const std::size_t start = i;
-            // Many fields are empty.
-            if (i < size && text[i] != delimiter && text[i] != '\n')
+            if (i < size && text[i] != '\n')
                 i = fieldEnd(i + 1);
             std::size_t end = i;
             if (i < size && text[i] == '\n' && end > start && text[end - 1] == '\r')
                 --end;
-            fieldViews.push_back(text.substr(start, end - start));
+            fieldViews.emplace_back(text.data() + start, end - start);
         }
         if (i < size && text[i] == delimiter) {
             ++i;

@@ -6,13 +6,14 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
-#include <QStringList>
+#include <QString>
 
 #include <algorithm>
 #include <array>
 #include <numeric>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,15 +34,6 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && isSpace(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-// The cell trimmed as QString trims it, as Latin-1 bytes when every character is ASCII.
-std::optional<QByteArray> asciiOf(const QString &cell)
-{
-    const QString text = cell.trimmed();
-    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; }))
-        return std::nullopt;
-    return text.toLatin1();
 }
 
 std::string_view viewOf(const QByteArray &bytes)
@@ -160,22 +152,33 @@ QDateTime instant(std::string_view cell)
     return QDateTime(date, time, Qt::OffsetFromUTC, offset);
 }
 
-QDateTime instantOf(const QString &cell)
+// The texts' keys, or none when some text has none.
+template<typename Key, typename KeyOf>
+std::optional<std::vector<Key>> keysOf(int count,
+                                       const std::function<std::string_view(int)> &textAt,
+                                       KeyOf keyOf)
 {
-    const std::optional<QByteArray> ascii = asciiOf(cell);
-    return ascii ? instant(viewOf(*ascii)) : QDateTime();
+    std::vector<Key> keys;
+    keys.reserve(std::size_t(count));
+    QByteArray scratch;
+    for (int k = 0; k < count; ++k) {
+        std::optional<Key> key = keyOf(TableCells::cellText(textAt(k), scratch));
+        if (!key)
+            return std::nullopt;
+        keys.push_back(std::move(*key));
+    }
+    return keys;
 }
 
 template<typename Key>
-QVector<int> ascendingBy(const QStringList &labels, Key (*keyOf)(const QString &))
+std::vector<int> ascending(const std::vector<Key> &keys)
 {
-    QVector<Key> keys;
-    keys.reserve(labels.size());
-    for (const QString &label : labels)
-        keys.append(keyOf(label));
-    QVector<int> order(labels.size());
+    std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    // Tables tend to list their time points in order already.
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
     return order;
 }
 
@@ -250,36 +253,22 @@ bool TableCells::isDate(std::string_view cell)
     return instant(cell).isValid();
 }
 
-bool TableCells::isNumber(const QString &cell)
+std::vector<int> TableCells::timeOrder(int count,
+                                       const std::function<std::string_view(int)> &labelAt)
 {
-    const std::optional<QByteArray> ascii = asciiOf(cell);
-    return ascii && isNumber(viewOf(*ascii));
-}
-
-double TableCells::number(const QString &cell)
-{
-    return QLocale::c().toDouble(cell.trimmed());
-}
-
-bool TableCells::isDate(const QString &cell)
-{
-    return instantOf(cell).isValid();
-}
-
-bool TableCells::isTimeLabel(const QString &cell)
-{
-    return isNumber(cell) || isDate(cell);
-}
-
-QVector<int> TableCells::timeOrder(const QStringList &labels)
-{
-    const auto isNumberLabel = [](const QString &label) { return isNumber(label); };
-    const auto isDateLabel = [](const QString &label) { return isDate(label); };
-    if (std::all_of(labels.begin(), labels.end(), isNumberLabel))
-        return ascendingBy(labels, number);
-    if (std::all_of(labels.begin(), labels.end(), isDateLabel))
-        return ascendingBy(labels, instantOf);
-    QVector<int> appearance(labels.size());
+    const auto numberOf = [](std::string_view text) {
+        double number = 0.0;
+        return readNumber(text, number) ? std::optional<double>(number) : std::nullopt;
+    };
+    if (const auto numbers = keysOf<double>(count, labelAt, numberOf))
+        return ascending(*numbers);
+    const auto dateOf = [](std::string_view text) {
+        const QDateTime date = instant(text);
+        return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+    };
+    if (const auto dates = keysOf<QDateTime>(count, labelAt, dateOf))
+        return ascending(*dates);
+    std::vector<int> appearance(std::size_t(count), 0);
     std::iota(appearance.begin(), appearance.end(), 0);
     return appearance;
 }

@@ -147,6 +147,20 @@ void LayoutChooser::add(const std::vector<std::string_view> &fields)
         cells.add(fields[std::size_t(column)]);
 }
 
+bool LayoutChooser::settled() const
+{
+    if (!named.empty())
+        return named.size() != 3 || cellsOf(named[1])->neverSeries();
+    // A role no column can take leaves the table wide.
+    const auto none = [this](const auto &fits) {
+        return std::none_of(inspected.begin(), inspected.end(),
+                            [&fits](const auto &column) { return fits(column.second); });
+    };
+    const auto maySeries = [](const ColumnCells &cells) { return !cells.neverSeries(); };
+    const auto mayTime = [](const ColumnCells &cells) { return !cells.neverTime(); };
+    return !mayBeLong || (series < 0 && none(maySeries)) || (time < 0 && none(mayTime));
+}
+
 const ColumnCells *LayoutChooser::cellsOf(int column) const
 {
     for (const auto &[inspectedColumn, cells] : inspected) {

@@ -38,6 +38,9 @@ public:
     bool fitsValue() const { return anyNumber; }
     // Text and no number, with some text repeated, as in a column of categories.
     bool isTextColumn() const { return !anyNumber && repeats; }
+    // Whether no cells added later can make the column fit the series or the time role.
+    bool neverSeries() const { return anyBlankOrNumber; }
+    bool neverTime() const { return !allTimeLabels; }
 
 private:
     bool decimalCommas;
@@ -62,6 +65,8 @@ public:
     // Whether the layout depends on the cells; add() then takes every row that is read.
     bool needsCells() const { return !inspected.empty(); }
     void add(const std::vector<std::string_view> &fields);
+    // Whether the cells added so far make the table wide, whatever cells follow.
+    bool settled() const;
     TableLayout layout() const;
 
 private:

@@ -14,11 +14,11 @@
 #include "model/utf8text.h"
 
 #include <QDebug>
-#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +31,8 @@ struct Table
     QString timeHeader;
     QString valueHeader;
     QStringList timeLabels;
+    // The positions of timeLabels in time order.
+    std::vector<int> timeOrder;
     // Every layer, numbered as the cells number them; a wide table's columns exist even when
     // none of their cells holds a value.
     QStringList layerNames;
@@ -53,8 +55,9 @@ bool isEmptyRow(const std::vector<std::string_view> &fields)
 class RowReader
 {
 public:
-    RowReader(const QStringList &header, const TableLayout &layout, bool decimalCommas,
-              Table &table, TableFailure &failure)
+    // headerNumbers: for each column, the number of its header's text.
+    RowReader(const QStringList &header, const std::vector<int> &headerNumbers,
+              const TableLayout &layout, bool decimalCommas, Table &table, TableFailure &failure)
         : header(header)
         , layout(layout)
         , table(table)
@@ -67,14 +70,14 @@ public:
             return;
         }
         // Columns with the same header are one layer.
-        QHash<QString, int> layerOf;
+        std::vector<int> layerOfHeader(headerNumbers.size(), -1);
         for (const int column : layout.layers) {
-            auto known = layerOf.constFind(header.at(column));
-            if (known == layerOf.cend()) {
-                known = layerOf.insert(header.at(column), table.layerNames.size());
+            int &layer = layerOfHeader[std::size_t(headerNumbers[std::size_t(column)])];
+            if (layer < 0) {
+                layer = table.layerNames.size();
                 table.layerNames.append(header.at(column));
             }
-            layerOfColumn.push_back(*known);
+            layerOfColumn.push_back(layer);
         }
     }
 
@@ -83,6 +86,11 @@ public:
         return layout.longForm ? readLong(fields, line) : readWide(fields, line);
     }
     TableValues &cells() { return values; }
+    std::vector<int> timeOrder() const
+    {
+        return TableCells::timeOrder(timePoints.size(),
+                                     [this](int label) { return timePoints.text(label); });
+    }
 
 private:
     bool readLong(const std::vector<std::string_view> &fields, int line)
@@ -120,9 +128,13 @@ private:
         table.timeLabels.append(decodeUtf8Inside(label));
         for (std::size_t k = 0; k < layout.layers.size(); ++k) {
             const int column = layout.layers[k];
+            const std::string_view raw = fields[std::size_t(column)];
+            // Most cells of a table of many layers are empty.
+            if (raw.empty())
+                continue;
             float value = 0.0f;
             TableValues::Kind kind = TableValues::Kind::Number;
-            if (!values.read(fields[std::size_t(column)], column, line, value, kind))
+            if (!values.read(raw, column, line, value, kind))
                 return false;
             // An empty cell is 0 but does not start the layer.
             if (kind == TableValues::Kind::Number)
@@ -175,21 +187,40 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     if (!records.next())
         return quoteLeftOpen();
     QStringList header;
-    for (const std::string_view field : records.fields())
+    // Each column's header numbered by its text, which tells the columns that are one layer.
+    std::vector<int> headerNumbers;
+    TextNumbers headerTexts;
+    headerTexts.reserve(int(records.fields().size()));
+    for (const std::string_view field : records.fields()) {
         header.append(decodeUtf8Inside(field));
+        bool added = false;
+        headerNumbers.push_back(headerTexts.find(field, added));
+    }
     const int headerLine = records.line();
 
     TableFailure cellFailure;
     LayoutChooser chooser;
     const bool named = chooser.start(header, columns, decimalCommas, cellFailure);
     std::optional<RowReader> rows;
+    const auto startRows = [&](const TableLayout &layout) {
+        rows.emplace(header, headerNumbers, layout, decimalCommas, table, cellFailure);
+    };
     if (named && !chooser.needsCells())
-        rows.emplace(header, chooser.layout(), decimalCommas, table, cellFailure);
+        startRows(chooser.layout());
 
     int rowCount = 0;
     int wrongLine = 0;
     std::size_t wrongFields = 0;
     bool cellsRead = true;
+    // Reads the values of the rows up to lastLine, or of all rows when it is 0.
+    const auto readAgain = [&](int lastLine) {
+        RecordSplitter again(text, delimiter);
+        again.next();
+        while (cellsRead && again.next() && (lastLine == 0 || again.line() <= lastLine)) {
+            if (!isEmptyRow(again.fields()))
+                cellsRead = rows->read(again.fields(), again.line());
+        }
+    };
     while (records.next()) {
         const std::vector<std::string_view> &fields = records.fields();
         if (isEmptyRow(fields))
@@ -201,10 +232,17 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
         }
         if (wrongLine > 0 || !cellsRead || !named)
             continue;
-        if (rows)
+        if (rows) {
             cellsRead = rows->read(fields, records.line());
-        else
-            chooser.add(fields);
+            continue;
+        }
+        chooser.add(fields);
+        // Once the cells make the table wide, the rows so far are read again and the rest in
+        // this pass.
+        if (chooser.settled()) {
+            startRows(chooser.layout());
+            readAgain(records.line());
+        }
     }
     if (records.openQuote() && report.nulLine == 0)
         return quoteLeftOpen();
@@ -222,13 +260,8 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     }
     const TableLayout layout = chooser.layout();
     if (!rows) {
-        rows.emplace(header, layout, decimalCommas, table, cellFailure);
-        RecordSplitter again(text, delimiter);
-        again.next();
-        while (cellsRead && again.next()) {
-            if (!isEmptyRow(again.fields()))
-                cellsRead = rows->read(again.fields(), again.line());
-        }
+        startRows(layout);
+        readAgain(0);
     }
     TableValues &values = rows->cells();
     cellsRead = values.checkSeparators(!cellsRead) && cellsRead;
@@ -238,6 +271,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
         failure = cellFailure;
         return false;
     }
+    table.timeOrder = rows->timeOrder();
     report.missingValues = values.missingValues();
     report.firstMissingLine = values.firstMissingLine();
     return true;
@@ -250,19 +284,25 @@ bool fill(const QString &fileName, Table &table, qint64 memory, DataSet &data, L
     report.error = LoadSize::tooLarge(table.layerNames.size(), table.timeLabels.size(), memory);
     if (!report.error.isEmpty())
         return false;
-    const QVector<int> order = TableCells::timeOrder(table.timeLabels);
-    QVector<int> timePointOf(order.size());
+    const std::vector<int> &order = table.timeOrder;
     QStringList labels;
-    for (int k = 0; k < order.size(); ++k) {
-        timePointOf[order.at(k)] = k;
-        labels.append(table.timeLabels.at(order.at(k)));
+    // Tables mostly list their time points in order.
+    if (std::is_sorted(order.begin(), order.end())) {
+        labels = table.timeLabels;
+    } else {
+        std::vector<int> timePointOf(order.size());
+        labels.reserve(int(order.size()));
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            timePointOf[std::size_t(order[k])] = int(k);
+            labels.append(table.timeLabels.at(order[k]));
+        }
+        for (Cell &cell : table.cells)
+            cell.timePoint = timePointOf[std::size_t(cell.timePoint)];
     }
-    for (Cell &cell : table.cells)
-        cell.timePoint = timePointOf.at(cell.timePoint);
 
     data.source = fileName;
     data.count = labels.size();
-    data.layers = LayerCollector::layers(table.layerNames, labels.size(), table.cells);
+    data.layers = LayerCollector::layers(std::move(table.layerNames), labels.size(), table.cells);
     data.timeLabels = labels;
     data.timeHeader = table.timeHeader;
     data.valueHeader = table.valueHeader;

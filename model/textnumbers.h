@@ -1,9 +1,8 @@
 #pragma once
 
-#include <deque>
-#include <string>
+#include "model/byteindex.h"
+
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Distinct texts of a table, by their UTF-8 bytes, numbered in order of first appearance. Texts
@@ -11,13 +10,21 @@
 class TextNumbers
 {
 public:
+    // Room for this many texts, for a caller that knows how many may come.
+    void reserve(int count)
+    {
+        keys.reserve(count);
+        successor.reserve(std::size_t(count));
+    }
     // The number of the text; added with the next number when it is new.
     int find(std::string_view raw, bool &added);
+    int size() const { return keys.size(); }
+    // A text by its number, as UTF-8 bytes, valid until the next text is added.
+    std::string_view text(int number) const { return keys.bytesOf(number); }
 
 private:
-    std::deque<std::string> keys;
-    std::unordered_map<std::string_view, int> numbers;
-    std::vector<std::string_view> keyOfNumber;
+    // Valid UTF-8: the bytes as read where they are, otherwise as decoded.
+    ByteIndex keys;
     std::vector<int> successor;
     int previous = -1;
     int guess = -1;

@@ -86,8 +86,9 @@ const QList<QByteArray> seriesNames = [] {
 const QList<QList<QByteArray>> roleNames {{"time", "Date", " year ", "WEEK"},
                                           {"name", "Series", "entity", "group"},
                                           {"value", "COUNT", "total", "amount"}};
-// Headers that name no role.
-const QList<QByteArray> headers {"Alpha", "Beta", "x", "", "\xC3\xA9t\xC3\xA9", "Drama", " B "};
+// Headers that name no role; the invalid bytes read as the same header.
+const QList<QByteArray> headers {"Alpha", "Beta", "x",    "",    "\xC3\xA9t\xC3\xA9",
+                                 "Drama", " B ",  "\xFF", "\xFE"};
 
 class TableWriter
 {
@@ -114,7 +115,7 @@ public:
         text += header.join(delimiter);
         const int rows = between(longForm ? 2 : 0, 30);
         // A long table's time labels are numbers or dates, which its time column needs.
-        labelKind = between(0, longForm ? 1 : 2);
+        labelKind = chance(15) ? 3 : between(0, longForm ? 1 : 2);
         labelsMustBeTimes = longForm;
         // Most tables read; the rest fail on a cell, a row's width or a quote.
         oddPercent = chance(70) ? 0 : 3;
@@ -179,6 +180,11 @@ private:
             return chance(95) || labelsMustBeTimes
                     ? QByteArray("2001-01-") + QByteArray::number(between(10, 28))
                     : pick(dates);
+        case 3:
+            // Numbers of every form among the years, and now and then a date or a name.
+            if (chance(3) && !labelsMustBeTimes)
+                return chance(50) ? pick(dates) : pick(names);
+            return chance(70) ? QByteArray::number(between(1990, 2010)) : pick(numbers);
         default:
             return chance(90) ? pick(names) : pick(dates);
         }
