@@ -124,13 +124,6 @@ int StripCanvas::nextOpenRow(int group, int row)
     return row;
 }
 
-// A pixel of the group's row has become opaque; none left open skips the row.
-void StripCanvas::closed(int group, int row)
-{
-    if (--openCells[std::size_t(group) * std::size_t(pixelRows) + std::size_t(row)] == 0)
-        nextOpen[std::size_t(group) * std::size_t(pixelRows + 1) + std::size_t(row)] = row + 1;
-}
-
 bool StripCanvas::open(int group, int firstRow, int lastRow)
 {
     firstRow = std::max(firstRow, 0);
@@ -161,7 +154,15 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
         const int end = std::min(last + 1, rowCount);
         const int firstPixel = first / SubRows;
         const int lastPixel = (end - 1) / SubRows;
-        const int group = x / columnsPerGroup;
+        // A pixel of the group's row that becomes opaque is one fewer open there; none left
+        // skips the row.
+        const std::size_t group = std::size_t(x / columnsPerGroup);
+        int *openInGroup = openCells.data() + group * std::size_t(pixelRows);
+        int *nextInGroup = nextOpen.data() + group * std::size_t(pixelRows + 1);
+        const auto closed = [&](int y) {
+            if (--openInGroup[y] == 0)
+                nextInGroup[y] = y + 1;
+        };
         Colour *column = whole.data() + std::size_t(x) * std::size_t(pixelRows);
         uchar *columnSplit = isSplit.data() + std::size_t(x) * std::size_t(pixelRows);
         Parts *columnParts = parts.get() + std::size_t(x) * std::size_t(pixelRows);
@@ -205,7 +206,7 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
                 if (alike) {
                     p += ((1.0f - p[3]) * cover[0]) * paint;
                     if (p[3] >= closedAlpha)
-                        closed(group, y);
+                        closed(y);
                     continue;
                 }
                 columnSplit[y] = 1;
@@ -219,7 +220,7 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
             const auto open = q.alpha < closedAlpha;
             if (!(open[0] | open[1] | open[2] | open[3])) {
                 p[3] = 1.0f;
-                closed(group, y);
+                closed(y);
             }
         }
         for (int i = 0; i < 2; ++i) {

@@ -55,7 +55,6 @@ private:
     };
 
     int nextOpenRow(int group, int row);
-    void closed(int group, int row);
 
     int pixelColumns = 0;
     int pixelRows = 0;
