@@ -81,46 +81,29 @@ void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
     }
 }
 
-// Column by column: each row the line crosses in a column gets the area of the cell below it,
-// and the row after that the rest of the line's width there, which the running sum carries
-// further down. The height at a column's edge is always computed from the line's ends, so it
-// is the same whichever strip asks.
-void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, float sign)
+namespace {
+
+// The cells of a strip's columns a line adds to, with its signed width per row crossed.
+struct ColumnCut
 {
-    if (!(xb > xa))
-        return;
-    const double dy = yb - ya;
-    const double slope = dy / (xb - xa);
-    // The width of the line in a row it crosses from top to bottom.
-    const double widthPerRow = dy != 0.0 ? (xb - xa) / std::abs(dy) : 0.0;
-    const float rowWidth = sign * float(widthPerRow);
-    const float half = rowWidth * 0.5f;
-    // Both are clamped to the active columns first, which are never negative, so truncation
-    // rounds down (no call to floor or ceil, which this loop cannot afford).
-    const double from = std::max(xa, double(activeFirst));
-    const double to = std::min(xb, double(activeLast) + 1.0);
-    if (!(to > from))
-        return;
-    const int first = int(from);
-    int last = int(to);
-    if (double(last) == to)
-        --last;
-    double xl = from;
-    double yl = from == xa ? ya : ya + (from - xa) * slope;
-    for (int c = first; c <= last; ++c) {
-        const double right = double(c) + 1.0;
-        const bool ends = xb <= right;
-        const double xr = ends ? xb : right;
-        const double yr = ends ? yb : ya + (right - xa) * slope;
+    float *cells;
+    std::size_t stride;
+    int *top;
+    int *bottom;
+    int stripLeft;
+    float sign;
+    double lineWidth;
+    double lineHeight;
+
+    // The part of the line within column c: span wide, from height yl to yr.
+    void add(int c, float span, double yl, double yr) const
+    {
         const double lo = std::min(yl, yr);
         const double hi = std::max(yl, yr);
         // Signed, and from here in single precision, relative to the rows.
-        const float width = sign * float(xr - xl);
-        xl = xr;
-        yl = yr;
-
+        const float width = sign * span;
         const std::size_t k = std::size_t(c - stripLeft);
-        float *d = cells.data() + k * stride;
+        float *d = cells + k * stride;
         const int ra = int(lo);
         const int rb = int(hi);
         top[k] = std::min(top[k], ra);
@@ -131,9 +114,12 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
             const float above = width * ((fa + fb) * 0.5f);
             d[ra] += width - above;
             d[ra + 1] += above;
-            continue;
+            return;
         }
-        // The first and last rows are crossed in part, those between from top to bottom.
+        // The first and last rows are crossed in part, those between from top to bottom; a
+        // line that crosses rows is not level, so its height is not zero.
+        const float rowWidth = sign * float(lineWidth / std::abs(lineHeight));
+        const float half = rowWidth * 0.5f;
         const float firstWidth = rowWidth * (1.0f - fa);
         const float firstAbove = firstWidth * (fa + 1.0f) * 0.5f;
         d[ra] += firstWidth - firstAbove;
@@ -147,4 +133,50 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
         d[rb] += lastWidth - lastAbove;
         d[rb + 1] += lastAbove;
     }
+};
+
+} // namespace
+
+// Column by column: each row the line crosses in a column gets the area of the cell below it,
+// and the row after that the rest of the line's width there, which the running sum carries
+// further down. The height at a column's edge is always computed from the line's ends, so it
+// is the same whichever strip asks.
+void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, float sign)
+{
+    if (!(xb > xa))
+        return;
+    // Both are clamped to the active columns first, which are never negative, so truncation
+    // rounds down (no call to floor or ceil, which this loop cannot afford).
+    const double from = std::max(xa, double(activeFirst));
+    const double to = std::min(xb, double(activeLast) + 1.0);
+    if (!(to > from))
+        return;
+    const int first = int(from);
+    int last = int(to);
+    if (double(last) == to)
+        --last;
+    const double dx = xb - xa;
+    const double dy = yb - ya;
+    const ColumnCut cut {cells.data(), stride, top.data(), bottom.data(), stripLeft, sign, dx, dy};
+    const double lastRight = double(last) + 1.0;
+    // Most lines lie in one column, where no height between their ends is needed.
+    if (first == last && from == xa && xb <= lastRight) {
+        cut.add(first, float(dx), ya, yb);
+        return;
+    }
+    const double slope = dy / dx;
+    double xl = from;
+    double yl = from == xa ? ya : ya + (from - xa) * slope;
+    // Every column but the last ends at its right edge, which the line passes.
+    for (int c = first; c < last; ++c) {
+        const double right = double(c) + 1.0;
+        const double yr = ya + (right - xa) * slope;
+        cut.add(c, float(right - xl), yl, yr);
+        xl = right;
+        yl = yr;
+    }
+    const bool ends = xb <= lastRight;
+    const double xr = ends ? xb : lastRight;
+    const double yr = ends ? yb : ya + (lastRight - xa) * slope;
+    cut.add(last, float(xr - xl), yl, yr);
 }
