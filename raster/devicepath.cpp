@@ -79,20 +79,18 @@ OutlineShape::OutlineShape(const QPainterPath &path)
 OutlineFlattener::OutlineFlattener(const OutlineShape &shape, const QTransform &toDevice,
                                    double toleranceX, double toleranceY)
     : path(shape.path())
-    , toDevice(toDevice)
+    , m11(toDevice.m11())
+    , m12(toDevice.m12())
+    , m21(toDevice.m21())
+    , m22(toDevice.m22())
+    , dx(toDevice.dx())
+    , dy(toDevice.dy())
     , xDirection(toDevice.m21() != 0.0 || toDevice.m11() == 0.0 ? 0
                          : toDevice.m11() > 0                   ? 1
                                                                 : -1)
     , toleranceX(toleranceX)
     , toleranceY(toleranceY)
 { }
-
-DevicePoint OutlineFlattener::map(int element) const
-{
-    const QPainterPath::Element e = path.elementAt(element);
-    return {toDevice.m11() * e.x + toDevice.m21() * e.y + toDevice.dx(),
-            toDevice.m12() * e.x + toDevice.m22() * e.y + toDevice.dy()};
-}
 
 // Whether both control points lie within the tolerance of the chord, between its ends: the
 // curve, inside their hull, is then as close to its chord, however unevenly it runs along it.
@@ -211,13 +209,18 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
         points.push_back(before[1]);
         started = true;
     }
+    // The point each element starts from: the last one mapped.
+    DevicePoint previous = before[1];
     while (i < subpath.end && beyond < 2) {
-        if (path.elementAt(i).type != QPainterPath::CurveToElement || i + 2 >= subpath.end) {
-            add(map(i));
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type != QPainterPath::CurveToElement || i + 2 >= subpath.end) {
+            previous = map(e);
+            add(previous);
             ++i;
             continue;
         }
-        const DevicePoint c[4] = {map(i - 1), map(i), map(i + 1), map(i + 2)};
+        const DevicePoint c[4] = {previous, map(e), map(i + 1), map(i + 2)};
+        previous = c[3];
         i += 3;
         const int n = pieceCount(c);
         int k = 1;
