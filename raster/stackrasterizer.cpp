@@ -11,8 +11,13 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -218,14 +223,26 @@ void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toS
     }
 }
 
-int chosenStripWidth(int width, int rows)
+// The cores this process may run on, which Qt's count ignores: held to two of many cores, it
+// would run a thread for each, taking turns on the two and evicting each other's buffers.
+int usableCores()
+{
+#ifdef Q_OS_LINUX
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1, QThread::idealThreadCount());
+}
+
+int chosenStripWidth(int width, int rows, int cores)
 {
     const std::size_t perColumn
             = std::size_t(rows + 2) * SubColumns * (sizeof(float) * 4 + sizeof(float));
     int strip = int(std::clamp<std::size_t>(stripBudget / perColumn, 8, 128));
     // Two strips a core, so that one slow strip does not leave a core idle; but not narrower
     // than 32 pixels, since every strip walks every layer that reaches it.
-    const int cores = std::max(1, QThread::idealThreadCount());
     strip = std::min(strip, std::max(32, (width + 2 * cores - 1) / (2 * cores)));
     return strip;
 }
@@ -269,8 +286,9 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
     QtConcurrent::blockingMap(
             indices, [&](int i) { prepared[std::size_t(i)] = prepare(layers.at(i), toSub, rows); });
 
-    const int stripWidth
-            = options.stripWidth > 0 ? options.stripWidth : chosenStripWidth(image.width(), rows);
+    const int cores = usableCores();
+    const int stripWidth = options.stripWidth > 0 ? options.stripWidth
+                                                  : chosenStripWidth(image.width(), rows, cores);
     // Taken here, once: asking the image for its pixels may copy them.
     uchar *bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
@@ -278,7 +296,10 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
     std::vector<int> lefts;
     for (int left = 0; left < image.width(); left += stripWidth)
         lefts.push_back(left);
-    QtConcurrent::blockingMap(lefts, [&](int left) {
+    // One worker a core, each taking the next strip until none is left.
+    std::vector<int> workers(std::min(lefts.size(), std::size_t(cores)));
+    std::atomic<std::size_t> nextStrip {0};
+    const auto paintStrip = [&](int left) {
         Workspace &ws = workspace();
         const int width = std::min(stripWidth, image.width() - left);
         const int subLeft = left * SubColumns;
@@ -294,6 +315,10 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
             paintLayer(ws, *layer, toSub, subLeft, subWidth, rows, options.skipHidden);
         }
         ws.canvas.resolve(bits, bytesPerLine, premultiplied, left);
+    };
+    QtConcurrent::blockingMap(workers, [&](int) {
+        for (std::size_t s = nextStrip++; s < lefts.size(); s = nextStrip++)
+            paintStrip(lefts[s]);
     });
     return true;
 }
