@@ -14,8 +14,7 @@ void CoverageColumns::reset(int left, int width, int rows)
     // Kept all zero between strips, since every cell written is cleared when it is read.
     if (cells.size() < stride * std::size_t(width))
         cells.resize(stride * std::size_t(width), 0.0f);
-    top.assign(std::size_t(width), INT_MAX);
-    bottom.assign(std::size_t(width), INT_MIN);
+    touched.assign(std::size_t(width), {INT_MAX, INT_MIN});
     activeFirst = left;
     activeLast = left + width - 1;
 }
@@ -24,15 +23,6 @@ void CoverageColumns::setActiveColumns(int first, int last)
 {
     activeFirst = std::max(first, stripLeft);
     activeLast = std::min(last, stripLeft + stripWidth - 1);
-}
-
-bool CoverageColumns::takeRows(int column, int &first, int &last)
-{
-    first = top[std::size_t(column)];
-    last = bottom[std::size_t(column)];
-    top[std::size_t(column)] = INT_MAX;
-    bottom[std::size_t(column)] = INT_MIN;
-    return first <= last;
 }
 
 void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
@@ -88,8 +78,7 @@ struct ColumnCut
 {
     float *cells;
     std::size_t stride;
-    int *top;
-    int *bottom;
+    CoverageColumns::RowSpan *touched;
     int stripLeft;
     float sign;
     double lineWidth;
@@ -106,8 +95,9 @@ struct ColumnCut
         float *d = cells + k * stride;
         const int ra = int(lo);
         const int rb = int(hi);
-        top[k] = std::min(top[k], ra);
-        bottom[k] = std::max(bottom[k], rb + 1);
+        CoverageColumns::RowSpan &rows = touched[k];
+        rows.first = std::min(rows.first, ra);
+        rows.last = std::max(rows.last, rb + 1);
         const float fa = float(lo - ra);
         const float fb = float(hi - rb);
         if (ra == rb) {
@@ -157,7 +147,7 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
         --last;
     const double dx = xb - xa;
     const double dy = yb - ya;
-    const ColumnCut cut {cells.data(), stride, top.data(), bottom.data(), stripLeft, sign, dx, dy};
+    const ColumnCut cut {cells.data(), stride, touched.data(), stripLeft, sign, dx, dy};
     const double lastRight = double(last) + 1.0;
     // Most lines lie in one column, where no height between their ends is needed.
     if (first == last && from == xa && xb <= lastRight) {
