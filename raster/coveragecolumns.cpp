@@ -15,14 +15,14 @@ void CoverageColumns::reset(int left, int width, int rows)
     if (cells.size() < stride * std::size_t(width))
         cells.resize(stride * std::size_t(width), 0.0f);
     touched.assign(std::size_t(width), {INT_MAX, INT_MIN});
-    activeFirst = left;
-    activeLast = left + width - 1;
+    activeLeft = double(left);
+    activeRight = double(left + width);
 }
 
 void CoverageColumns::setActiveColumns(int first, int last)
 {
-    activeFirst = std::max(first, stripLeft);
-    activeLast = std::min(last, stripLeft + stripWidth - 1);
+    activeLeft = double(std::max(first, stripLeft));
+    activeRight = double(std::min(last, stripLeft + stripWidth - 1)) + 1.0;
 }
 
 void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
@@ -36,7 +36,7 @@ void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
         std::swap(y0, y1);
         sign = -1.0f;
     }
-    if (x1 <= activeFirst || x0 >= activeLast + 1)
+    if (x1 <= activeLeft || x0 >= activeRight)
         return;
     const double bottomEdge = double(rowCount);
     if (std::min(y0, y1) >= 0.0 && std::max(y0, y1) <= bottomEdge) {
@@ -83,9 +83,12 @@ struct ColumnCut
     float sign;
     double lineWidth;
     double lineHeight;
+    // Signed, per row crossed; divided out by the first column that crosses rows, if any.
+    float rowWidth = 0.0f;
+    bool hasRowWidth = false;
 
     // The part of the line within column c: span wide, from height yl to yr.
-    void add(int c, float span, double yl, double yr) const
+    void add(int c, float span, double yl, double yr)
     {
         const double lo = std::min(yl, yr);
         const double hi = std::max(yl, yr);
@@ -108,7 +111,10 @@ struct ColumnCut
         }
         // The first and last rows are crossed in part, those between from top to bottom; a
         // line that crosses rows is not level, so its height is not zero.
-        const float rowWidth = sign * float(lineWidth / std::abs(lineHeight));
+        if (!hasRowWidth) {
+            rowWidth = sign * float(lineWidth / std::abs(lineHeight));
+            hasRowWidth = true;
+        }
         const float half = rowWidth * 0.5f;
         const float firstWidth = rowWidth * (1.0f - fa);
         const float firstAbove = firstWidth * (fa + 1.0f) * 0.5f;
@@ -137,8 +143,8 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
         return;
     // Both are clamped to the active columns first, which are never negative, so truncation
     // rounds down (no call to floor or ceil, which this loop cannot afford).
-    const double from = std::max(xa, double(activeFirst));
-    const double to = std::min(xb, double(activeLast) + 1.0);
+    const double from = std::max(xa, activeLeft);
+    const double to = std::min(xb, activeRight);
     if (!(to > from))
         return;
     const int first = int(from);
@@ -147,7 +153,7 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
         --last;
     const double dx = xb - xa;
     const double dy = yb - ya;
-    const ColumnCut cut {cells.data(), stride, touched.data(), stripLeft, sign, dx, dy};
+    ColumnCut cut {cells.data(), stride, touched.data(), stripLeft, sign, dx, dy};
     const double lastRight = double(last) + 1.0;
     // Most lines lie in one column, where no height between their ends is needed.
     if (first == last && from == xa && xb <= lastRight) {

@@ -52,8 +52,9 @@ private:
     int stripWidth = 0;
     int rowCount = 0;
     std::size_t stride = 0;
-    int activeFirst = 0;
-    int activeLast = -1;
+    // The active columns' left and right edges.
+    double activeLeft = 0.0;
+    double activeRight = 0.0;
     std::vector<float> cells;
     std::vector<RowSpan> touched;
 };
