@@ -88,22 +88,22 @@ OutlineFlattener::OutlineFlattener(const OutlineShape &shape, const QTransform &
     , xDirection(toDevice.m21() != 0.0 || toDevice.m11() == 0.0 ? 0
                          : toDevice.m11() > 0                   ? 1
                                                                 : -1)
-    , toleranceX(toleranceX)
-    , toleranceY(toleranceY)
+    , perToleranceX(1.0 / toleranceX)
+    , perToleranceY(1.0 / toleranceY)
 { }
 
 // Whether both control points lie within the tolerance of the chord, between its ends: the
 // curve, inside their hull, is then as close to its chord, however unevenly it runs along it.
 bool OutlineFlattener::nearlyStraight(const DevicePoint (&c)[4]) const
 {
-    const double chordX = (c[3].x - c[0].x) / toleranceX;
-    const double chordY = (c[3].y - c[0].y) / toleranceY;
+    const double chordX = (c[3].x - c[0].x) * perToleranceX;
+    const double chordY = (c[3].y - c[0].y) * perToleranceY;
     const double squaredLength = chordX * chordX + chordY * chordY;
     if (!(squaredLength > 0.0))
         return false;
     for (int i = 1; i <= 2; ++i) {
-        const double px = (c[i].x - c[0].x) / toleranceX;
-        const double py = (c[i].y - c[0].y) / toleranceY;
+        const double px = (c[i].x - c[0].x) * perToleranceX;
+        const double py = (c[i].y - c[0].y) * perToleranceY;
         const double along = px * chordX + py * chordY;
         const double across = px * chordY - py * chordX;
         if (along < 0.0 || along > squaredLength || across * across > squaredLength)
@@ -115,10 +115,10 @@ bool OutlineFlattener::nearlyStraight(const DevicePoint (&c)[4]) const
 int OutlineFlattener::pieceCount(const DevicePoint (&c)[4]) const
 {
     // In units of the tolerance.
-    const double ax = (c[0].x - 2.0 * c[1].x + c[2].x) / toleranceX;
-    const double ay = (c[0].y - 2.0 * c[1].y + c[2].y) / toleranceY;
-    const double bx = (c[1].x - 2.0 * c[2].x + c[3].x) / toleranceX;
-    const double by = (c[1].y - 2.0 * c[2].y + c[3].y) / toleranceY;
+    const double ax = (c[0].x - 2.0 * c[1].x + c[2].x) * perToleranceX;
+    const double ay = (c[0].y - 2.0 * c[1].y + c[2].y) * perToleranceY;
+    const double bx = (c[1].x - 2.0 * c[2].x + c[3].x) * perToleranceX;
+    const double by = (c[1].y - 2.0 * c[2].y + c[3].y) * perToleranceY;
     const double bend = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
     // A step h of the parameter strays at most h^2 / 8 times the largest second derivative,
     // which is at most 6 times the larger of the two control differences.

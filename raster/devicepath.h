@@ -84,6 +84,8 @@ private:
     double m11, m12, m21, m22, dx, dy;
     // Device x grows with scene x (+1), falls (-1), or depends on y too (0).
     int xDirection;
-    double toleranceX;
-    double toleranceY;
+    // Multiplied by rather than divided: exactly the same for the rasteriser's tolerances,
+    // powers of two, and only ever a function of the curve for any other.
+    double perToleranceX;
+    double perToleranceY;
 };

@@ -25,6 +25,7 @@ namespace {
 constexpr double flatness = 0.25;
 // Columns of sub-pixels whose hidden rows are tracked together.
 constexpr int groupWidth = 16;
+static_assert((groupWidth & (groupWidth - 1)) == 0, "markPiece divides by multiplying");
 // What the buffers of one strip may take, which sets the strip width for tall images.
 constexpr std::size_t stripBudget = 8 * 1024 * 1024;
 
@@ -124,10 +125,13 @@ void markPiece(Workspace &ws, int stripLeft, int rows, const DevicePoint &a, con
     const double right = std::max(a.x, b.x) + reach - stripLeft;
     if (right < 0.0 || left >= double(groups * groupWidth))
         return;
-    // Clamped before the conversion, which a coordinate far off the strip would overflow.
+    // Clamped before the conversion, which a coordinate far off the strip would overflow; on
+    // what is left, which is not negative, truncation rounds down. The group width is a power
+    // of two, so multiplying by its inverse is exact.
     const double lastGroup = groups - 1;
-    const int g0 = int(std::clamp(std::floor(left / groupWidth), 0.0, lastGroup));
-    const int g1 = int(std::clamp(std::floor(right / groupWidth), 0.0, lastGroup));
+    constexpr double perGroup = 1.0 / groupWidth;
+    const int g0 = int(std::clamp(left * perGroup, 0.0, lastGroup));
+    const int g1 = int(std::clamp(right * perGroup, 0.0, lastGroup));
     const int r0 = int(std::clamp(std::min(a.y, b.y) - reach, 0.0, double(rows)));
     const int r1 = int(std::clamp(std::max(a.y, b.y) + reach, 0.0, double(rows))) + 1;
     for (int g = g0; g <= g1; ++g) {
