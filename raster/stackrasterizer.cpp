@@ -240,15 +240,15 @@ int usableCores()
     return std::max(1, QThread::idealThreadCount());
 }
 
-int chosenStripWidth(int width, int rows, int cores)
+int chosenStripWidth(int rows)
 {
     const std::size_t perColumn
             = std::size_t(rows + 2) * SubColumns * (sizeof(float) * 4 + sizeof(float));
-    int strip = int(std::clamp<std::size_t>(stripBudget / perColumn, 8, 128));
-    // Two strips a core, so that one slow strip does not leave a core idle; but not narrower
-    // than 32 pixels, since every strip walks every layer that reaches it.
-    strip = std::min(strip, std::max(32, (width + 2 * cores - 1) / (2 * cores)));
-    return strip;
+    // Narrow whatever the number of cores, so that a part of the drawing where the work
+    // gathers is shared among them as they take the strips in turn (painting the view of
+    // 2 x 100000, nearly all of it lies within 100 pixels); wider strips save little, though
+    // every strip walks every layer that reaches it.
+    return int(std::clamp<std::size_t>(stripBudget / perColumn, 8, 40));
 }
 
 } // namespace
@@ -290,9 +290,7 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
     QtConcurrent::blockingMap(
             indices, [&](int i) { prepared[std::size_t(i)] = prepare(layers.at(i), toSub, rows); });
 
-    const int cores = usableCores();
-    const int stripWidth = options.stripWidth > 0 ? options.stripWidth
-                                                  : chosenStripWidth(image.width(), rows, cores);
+    const int stripWidth = options.stripWidth > 0 ? options.stripWidth : chosenStripWidth(rows);
     // Taken here, once: asking the image for its pixels may copy them.
     uchar *bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
@@ -301,7 +299,7 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
     for (int left = 0; left < image.width(); left += stripWidth)
         lefts.push_back(left);
     // One worker a core, each taking the next strip until none is left.
-    std::vector<int> workers(std::min(lefts.size(), std::size_t(cores)));
+    std::vector<int> workers(std::min(lefts.size(), std::size_t(usableCores())));
     std::atomic<std::size_t> nextStrip {0};
     const auto paintStrip = [&](int left) {
         Workspace &ws = workspace();
