@@ -155,7 +155,7 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
     const double dy = yb - ya;
     ColumnCut cut {cells.data(), stride, touched.data(), stripLeft, sign, dx, dy};
     const double lastRight = double(last) + 1.0;
-    // Most lines lie in one column, where no height between their ends is needed.
+    // A line within one column, as many are, needs no height between its ends.
     if (first == last && from == xa && xb <= lastRight) {
         cut.add(first, float(dx), ya, yb);
         return;

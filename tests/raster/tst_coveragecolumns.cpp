@@ -149,9 +149,10 @@ void TestCoverageColumns::exactCoverageOfRandomLines()
                 for (const Line &line : lines)
                     expected += expectedCover(line, left + c, r);
             }
-            // Rows no line touched hold nothing.
+            // Rows no line touched hold nothing. Compared as doubles: QCOMPARE lets a float
+            // within 1e-5 of zero pass as zero.
             if (!touched || r < first)
-                QCOMPARE(cells[r], 0.0f);
+                QCOMPARE(double(cells[r]), 0.0);
             QCOMPARE(double(sum), expected);
         }
     }
