@@ -177,6 +177,9 @@ void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toS
     const double hi = stripLeft + stripWidth + reach;
     if (!layer.shape || layer.right < lo || layer.left > hi)
         return;
+    if (layer.pen.on)
+        ws.stroke.setPen(toSub, layer.penWidth);
+    ws.coverage.setActiveColumns(stripLeft, stripLeft + stripWidth - 1);
 
     const OutlineFlattener flattener(*layer.shape, toSub, flatness * SubColumns,
                                      flatness * SubRows);
@@ -310,12 +313,8 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
         ws.canvas.reset(subWidth, rows, groupWidth);
         ws.groupTop.resize(std::size_t(ws.canvas.groupCount()));
         ws.groupBottom.resize(std::size_t(ws.canvas.groupCount()));
-        for (auto layer = prepared.crbegin(); layer != prepared.crend(); ++layer) {
-            if (layer->pen.on)
-                ws.stroke.setPen(toSub, layer->penWidth);
-            ws.coverage.setActiveColumns(subLeft, subLeft + subWidth - 1);
+        for (auto layer = prepared.crbegin(); layer != prepared.crend(); ++layer)
             paintLayer(ws, *layer, toSub, subLeft, subWidth, rows, options.skipHidden);
-        }
         ws.canvas.resolve(bits, bytesPerLine, premultiplied, left);
     };
     QtConcurrent::blockingMap(workers, [&](int) {
