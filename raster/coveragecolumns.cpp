@@ -14,25 +14,15 @@ void CoverageColumns::reset(int left, int width, int rows)
     // Kept all zero between strips, since every cell written is cleared when it is read.
     if (cells.size() < stride * std::size_t(width))
         cells.resize(stride * std::size_t(width), 0.0f);
-    top.assign(std::size_t(width), INT_MAX);
-    bottom.assign(std::size_t(width), INT_MIN);
-    activeFirst = left;
-    activeLast = left + width - 1;
+    touched.assign(std::size_t(width), {INT_MAX, INT_MIN});
+    activeLeft = double(left);
+    activeRight = double(left + width);
 }
 
 void CoverageColumns::setActiveColumns(int first, int last)
 {
-    activeFirst = std::max(first, stripLeft);
-    activeLast = std::min(last, stripLeft + stripWidth - 1);
-}
-
-bool CoverageColumns::takeRows(int column, int &first, int &last)
-{
-    first = top[std::size_t(column)];
-    last = bottom[std::size_t(column)];
-    top[std::size_t(column)] = INT_MAX;
-    bottom[std::size_t(column)] = INT_MIN;
-    return first <= last;
+    activeLeft = double(std::max(first, stripLeft));
+    activeRight = double(std::min(last, stripLeft + stripWidth - 1)) + 1.0;
 }
 
 void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
@@ -46,7 +36,7 @@ void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
         std::swap(y0, y1);
         sign = -1.0f;
     }
-    if (x1 <= activeFirst || x0 >= activeLast + 1)
+    if (x1 <= activeLeft || x0 >= activeRight)
         return;
     const double bottomEdge = double(rowCount);
     if (std::min(y0, y1) >= 0.0 && std::max(y0, y1) <= bottomEdge) {
@@ -81,59 +71,51 @@ void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
     }
 }
 
-// Column by column: each row the line crosses in a column gets the area of the cell below it,
-// and the row after that the rest of the line's width there, which the running sum carries
-// further down. The height at a column's edge is always computed from the line's ends, so it
-// is the same whichever strip asks.
-void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, float sign)
+namespace {
+
+// The cells of a strip's columns a line adds to, with its signed width per row crossed.
+struct ColumnCut
 {
-    if (!(xb > xa))
-        return;
-    const double dy = yb - ya;
-    const double slope = dy / (xb - xa);
-    // The width of the line in a row it crosses from top to bottom.
-    const double widthPerRow = dy != 0.0 ? (xb - xa) / std::abs(dy) : 0.0;
-    const float rowWidth = sign * float(widthPerRow);
-    const float half = rowWidth * 0.5f;
-    // Both are clamped to the active columns first, which are never negative, so truncation
-    // rounds down (no call to floor or ceil, which this loop cannot afford).
-    const double from = std::max(xa, double(activeFirst));
-    const double to = std::min(xb, double(activeLast) + 1.0);
-    if (!(to > from))
-        return;
-    const int first = int(from);
-    int last = int(to);
-    if (double(last) == to)
-        --last;
-    double xl = from;
-    double yl = from == xa ? ya : ya + (from - xa) * slope;
-    for (int c = first; c <= last; ++c) {
-        const double right = double(c) + 1.0;
-        const bool ends = xb <= right;
-        const double xr = ends ? xb : right;
-        const double yr = ends ? yb : ya + (right - xa) * slope;
+    float *cells;
+    std::size_t stride;
+    CoverageColumns::RowSpan *touched;
+    int stripLeft;
+    float sign;
+    double lineWidth;
+    double lineHeight;
+    // Signed, per row crossed; divided out by the first column that crosses rows, if any.
+    float rowWidth = 0.0f;
+    bool hasRowWidth = false;
+
+    // The part of the line within column c: span wide, from height yl to yr.
+    void add(int c, float span, double yl, double yr)
+    {
         const double lo = std::min(yl, yr);
         const double hi = std::max(yl, yr);
         // Signed, and from here in single precision, relative to the rows.
-        const float width = sign * float(xr - xl);
-        xl = xr;
-        yl = yr;
-
+        const float width = sign * span;
         const std::size_t k = std::size_t(c - stripLeft);
-        float *d = cells.data() + k * stride;
+        float *d = cells + k * stride;
         const int ra = int(lo);
         const int rb = int(hi);
-        top[k] = std::min(top[k], ra);
-        bottom[k] = std::max(bottom[k], rb + 1);
+        CoverageColumns::RowSpan &rows = touched[k];
+        rows.first = std::min(rows.first, ra);
+        rows.last = std::max(rows.last, rb + 1);
         const float fa = float(lo - ra);
         const float fb = float(hi - rb);
         if (ra == rb) {
             const float above = width * ((fa + fb) * 0.5f);
             d[ra] += width - above;
             d[ra + 1] += above;
-            continue;
+            return;
         }
-        // The first and last rows are crossed in part, those between from top to bottom.
+        // The first and last rows are crossed in part, those between from top to bottom; a
+        // line that crosses rows is not level, so its height is not zero.
+        if (!hasRowWidth) {
+            rowWidth = sign * float(lineWidth / std::abs(lineHeight));
+            hasRowWidth = true;
+        }
+        const float half = rowWidth * 0.5f;
         const float firstWidth = rowWidth * (1.0f - fa);
         const float firstAbove = firstWidth * (fa + 1.0f) * 0.5f;
         d[ra] += firstWidth - firstAbove;
@@ -147,4 +129,50 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
         d[rb] += lastWidth - lastAbove;
         d[rb + 1] += lastAbove;
     }
+};
+
+} // namespace
+
+// Column by column: each row the line crosses in a column gets the area of the cell below it,
+// and the row after that the rest of the line's width there, which the running sum carries
+// further down. The height at a column's edge is always computed from the line's ends, so it
+// is the same whichever strip asks.
+void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, float sign)
+{
+    if (!(xb > xa))
+        return;
+    // Both are clamped to the active columns first, which are never negative, so truncation
+    // rounds down (no call to floor or ceil, which this loop cannot afford).
+    const double from = std::max(xa, activeLeft);
+    const double to = std::min(xb, activeRight);
+    if (!(to > from))
+        return;
+    const int first = int(from);
+    int last = int(to);
+    if (double(last) == to)
+        --last;
+    const double dx = xb - xa;
+    const double dy = yb - ya;
+    ColumnCut cut {cells.data(), stride, touched.data(), stripLeft, sign, dx, dy};
+    const double lastRight = double(last) + 1.0;
+    // A line within one column, as many are, needs no height between its ends.
+    if (first == last && from == xa && xb <= lastRight) {
+        cut.add(first, float(dx), ya, yb);
+        return;
+    }
+    const double slope = dy / dx;
+    double xl = from;
+    double yl = from == xa ? ya : ya + (from - xa) * slope;
+    // Every column but the last ends at its right edge, which the line passes.
+    for (int c = first; c < last; ++c) {
+        const double right = double(c) + 1.0;
+        const double yr = ya + (right - xa) * slope;
+        cut.add(c, float(right - xl), yl, yr);
+        xl = right;
+        yl = yr;
+    }
+    const bool ends = xb <= lastRight;
+    const double xr = ends ? xb : lastRight;
+    const double yr = ends ? yb : ya + (lastRight - xa) * slope;
+    cut.add(last, float(xr - xl), yl, yr);
 }

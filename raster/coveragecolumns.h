@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <vector>
 
@@ -26,9 +27,23 @@ public:
     int width() const { return stripWidth; }
     // The rows of a column (relative to the strip) that lines touched, and forgets them; the
     // reader clears the cells of those rows as it reads them. False when none were.
-    bool takeRows(int column, int &first, int &last);
+    bool takeRows(int column, int &first, int &last)
+    {
+        RowSpan &rows = touched[std::size_t(column)];
+        first = rows.first;
+        last = rows.last;
+        rows = {INT_MAX, INT_MIN};
+        return first <= last;
+    }
     // The accumulated differences of a column.
     float *column(int column) { return cells.data() + std::size_t(column) * stride; }
+
+    // The first and last rows lines touched in a column.
+    struct RowSpan
+    {
+        int first;
+        int last;
+    };
 
 private:
     void addClamped(double xa, double ya, double xb, double yb, float sign);
@@ -37,9 +52,9 @@ private:
     int stripWidth = 0;
     int rowCount = 0;
     std::size_t stride = 0;
-    int activeFirst = 0;
-    int activeLast = -1;
+    // The active columns' left and right edges.
+    double activeLeft = 0.0;
+    double activeRight = 0.0;
     std::vector<float> cells;
-    std::vector<int> top;
-    std::vector<int> bottom;
+    std::vector<RowSpan> touched;
 };

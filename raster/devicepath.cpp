@@ -79,33 +79,31 @@ OutlineShape::OutlineShape(const QPainterPath &path)
 OutlineFlattener::OutlineFlattener(const OutlineShape &shape, const QTransform &toDevice,
                                    double toleranceX, double toleranceY)
     : path(shape.path())
-    , toDevice(toDevice)
+    , m11(toDevice.m11())
+    , m12(toDevice.m12())
+    , m21(toDevice.m21())
+    , m22(toDevice.m22())
+    , dx(toDevice.dx())
+    , dy(toDevice.dy())
     , xDirection(toDevice.m21() != 0.0 || toDevice.m11() == 0.0 ? 0
                          : toDevice.m11() > 0                   ? 1
                                                                 : -1)
-    , toleranceX(toleranceX)
-    , toleranceY(toleranceY)
+    , perToleranceX(1.0 / toleranceX)
+    , perToleranceY(1.0 / toleranceY)
 { }
-
-DevicePoint OutlineFlattener::map(int element) const
-{
-    const QPainterPath::Element e = path.elementAt(element);
-    return {toDevice.m11() * e.x + toDevice.m21() * e.y + toDevice.dx(),
-            toDevice.m12() * e.x + toDevice.m22() * e.y + toDevice.dy()};
-}
 
 // Whether both control points lie within the tolerance of the chord, between its ends: the
 // curve, inside their hull, is then as close to its chord, however unevenly it runs along it.
 bool OutlineFlattener::nearlyStraight(const DevicePoint (&c)[4]) const
 {
-    const double chordX = (c[3].x - c[0].x) / toleranceX;
-    const double chordY = (c[3].y - c[0].y) / toleranceY;
+    const double chordX = (c[3].x - c[0].x) * perToleranceX;
+    const double chordY = (c[3].y - c[0].y) * perToleranceY;
     const double squaredLength = chordX * chordX + chordY * chordY;
     if (!(squaredLength > 0.0))
         return false;
     for (int i = 1; i <= 2; ++i) {
-        const double px = (c[i].x - c[0].x) / toleranceX;
-        const double py = (c[i].y - c[0].y) / toleranceY;
+        const double px = (c[i].x - c[0].x) * perToleranceX;
+        const double py = (c[i].y - c[0].y) * perToleranceY;
         const double along = px * chordX + py * chordY;
         const double across = px * chordY - py * chordX;
         if (along < 0.0 || along > squaredLength || across * across > squaredLength)
@@ -117,10 +115,10 @@ bool OutlineFlattener::nearlyStraight(const DevicePoint (&c)[4]) const
 int OutlineFlattener::pieceCount(const DevicePoint (&c)[4]) const
 {
     // In units of the tolerance.
-    const double ax = (c[0].x - 2.0 * c[1].x + c[2].x) / toleranceX;
-    const double ay = (c[0].y - 2.0 * c[1].y + c[2].y) / toleranceY;
-    const double bx = (c[1].x - 2.0 * c[2].x + c[3].x) / toleranceX;
-    const double by = (c[1].y - 2.0 * c[2].y + c[3].y) / toleranceY;
+    const double ax = (c[0].x - 2.0 * c[1].x + c[2].x) * perToleranceX;
+    const double ay = (c[0].y - 2.0 * c[1].y + c[2].y) * perToleranceY;
+    const double bx = (c[1].x - 2.0 * c[2].x + c[3].x) * perToleranceX;
+    const double by = (c[1].y - 2.0 * c[2].y + c[3].y) * perToleranceY;
     const double bend = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
     // A step h of the parameter strays at most h^2 / 8 times the largest second derivative,
     // which is at most 6 times the larger of the two control differences.
@@ -211,13 +209,18 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
         points.push_back(before[1]);
         started = true;
     }
+    // The point each element starts from: the last one mapped.
+    DevicePoint previous = before[1];
     while (i < subpath.end && beyond < 2) {
-        if (path.elementAt(i).type != QPainterPath::CurveToElement || i + 2 >= subpath.end) {
-            add(map(i));
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type != QPainterPath::CurveToElement || i + 2 >= subpath.end) {
+            previous = map(e);
+            add(previous);
             ++i;
             continue;
         }
-        const DevicePoint c[4] = {map(i - 1), map(i), map(i + 1), map(i + 2)};
+        const DevicePoint c[4] = {previous, map(e), map(i + 1), map(i + 2)};
+        previous = c[3];
         i += 3;
         const int n = pieceCount(c);
         int k = 1;

@@ -65,7 +65,11 @@ public:
     void flatten(const OutlineShape::Subpath &subpath, double lo, double hi,
                  std::vector<DevicePoint> &points, std::vector<PointRun> &runs) const;
 
-    DevicePoint map(int element) const;
+    DevicePoint map(int element) const { return map(path.elementAt(element)); }
+    DevicePoint map(const QPainterPath::Element &e) const
+    {
+        return {m11 * e.x + m21 * e.y + dx, m12 * e.x + m22 * e.y + dy};
+    }
 
 private:
     void flattenMonotone(const OutlineShape::Subpath &subpath, double lo, double hi,
@@ -76,9 +80,12 @@ private:
     int pieceCount(const DevicePoint (&c)[4]) const;
 
     const QPainterPath &path;
-    QTransform toDevice;
+    // The transform's terms, read once rather than for every point.
+    double m11, m12, m21, m22, dx, dy;
     // Device x grows with scene x (+1), falls (-1), or depends on y too (0).
     int xDirection;
-    double toleranceX;
-    double toleranceY;
+    // Multiplied by rather than divided: exactly the same for the rasteriser's tolerances,
+    // powers of two, and only ever a function of the curve for any other.
+    double perToleranceX;
+    double perToleranceY;
 };

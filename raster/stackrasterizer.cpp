@@ -6,13 +6,18 @@
 #include "raster/strokeoutline.h"
 
 #include <QImage>
-#include <QThreadPool>
+#include <QThread>
 #include <QTransform>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -20,6 +25,7 @@ namespace {
 constexpr double flatness = 0.25;
 // Columns of sub-pixels whose hidden rows are tracked together.
 constexpr int groupWidth = 16;
+static_assert((groupWidth & (groupWidth - 1)) == 0, "markPiece divides by multiplying");
 // What the buffers of one strip may take, which sets the strip width for tall images.
 constexpr std::size_t stripBudget = 8 * 1024 * 1024;
 
@@ -119,10 +125,13 @@ void markPiece(Workspace &ws, int stripLeft, int rows, const DevicePoint &a, con
     const double right = std::max(a.x, b.x) + reach - stripLeft;
     if (right < 0.0 || left >= double(groups * groupWidth))
         return;
-    // Clamped before the conversion, which a coordinate far off the strip would overflow.
+    // Clamped before the conversion, which a coordinate far off the strip would overflow; on
+    // what is left, which is not negative, truncation rounds down. The group width is a power
+    // of two, so multiplying by its inverse is exact.
     const double lastGroup = groups - 1;
-    const int g0 = int(std::clamp(std::floor(left / groupWidth), 0.0, lastGroup));
-    const int g1 = int(std::clamp(std::floor(right / groupWidth), 0.0, lastGroup));
+    constexpr double perGroup = 1.0 / groupWidth;
+    const int g0 = int(std::clamp(left * perGroup, 0.0, lastGroup));
+    const int g1 = int(std::clamp(right * perGroup, 0.0, lastGroup));
     const int r0 = int(std::clamp(std::min(a.y, b.y) - reach, 0.0, double(rows)));
     const int r1 = int(std::clamp(std::max(a.y, b.y) + reach, 0.0, double(rows))) + 1;
     for (int g = g0; g <= g1; ++g) {
@@ -168,6 +177,9 @@ void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toS
     const double hi = stripLeft + stripWidth + reach;
     if (!layer.shape || layer.right < lo || layer.left > hi)
         return;
+    if (layer.pen.on)
+        ws.stroke.setPen(toSub, layer.penWidth);
+    ws.coverage.setActiveColumns(stripLeft, stripLeft + stripWidth - 1);
 
     const OutlineFlattener flattener(*layer.shape, toSub, flatness * SubColumns,
                                      flatness * SubRows);
@@ -218,16 +230,28 @@ void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toS
     }
 }
 
-int chosenStripWidth(int width, int rows)
+// The cores this process may run on, which Qt's count ignores: held to two of many cores, it
+// would run a thread for each, taking turns on the two and evicting each other's buffers.
+int usableCores()
+{
+#ifdef Q_OS_LINUX
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1, QThread::idealThreadCount());
+}
+
+int chosenStripWidth(int rows)
 {
     const std::size_t perColumn
             = std::size_t(rows + 2) * SubColumns * (sizeof(float) * 4 + sizeof(float));
-    int strip = int(std::clamp<std::size_t>(stripBudget / perColumn, 8, 128));
-    // Two strips a core, so that one slow strip does not leave a core idle; but not narrower
-    // than 32 pixels, since every strip walks every layer that reaches it.
-    const int cores = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    strip = std::min(strip, std::max(32, (width + 2 * cores - 1) / (2 * cores)));
-    return strip;
+    // Narrow whatever the number of cores, so that a part of the drawing where the work
+    // gathers is shared among them as they take the strips in turn (painting the view of
+    // 2 x 100000, nearly all of it lies within 100 pixels); wider strips save little, though
+    // every strip walks every layer that reaches it.
+    return int(std::clamp<std::size_t>(stripBudget / perColumn, 8, 40));
 }
 
 } // namespace
@@ -269,8 +293,7 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
     QtConcurrent::blockingMap(
             indices, [&](int i) { prepared[std::size_t(i)] = prepare(layers.at(i), toSub, rows); });
 
-    const int stripWidth
-            = options.stripWidth > 0 ? options.stripWidth : chosenStripWidth(image.width(), rows);
+    const int stripWidth = options.stripWidth > 0 ? options.stripWidth : chosenStripWidth(rows);
     // Taken here, once: asking the image for its pixels may copy them.
     uchar *bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
@@ -278,7 +301,10 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
     std::vector<int> lefts;
     for (int left = 0; left < image.width(); left += stripWidth)
         lefts.push_back(left);
-    QtConcurrent::blockingMap(lefts, [&](int left) {
+    // One worker a core, each taking the next strip until none is left.
+    std::vector<int> workers(std::min(lefts.size(), std::size_t(usableCores())));
+    std::atomic<std::size_t> nextStrip {0};
+    const auto paintStrip = [&](int left) {
         Workspace &ws = workspace();
         const int width = std::min(stripWidth, image.width() - left);
         const int subLeft = left * SubColumns;
@@ -287,13 +313,13 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
         ws.canvas.reset(subWidth, rows, groupWidth);
         ws.groupTop.resize(std::size_t(ws.canvas.groupCount()));
         ws.groupBottom.resize(std::size_t(ws.canvas.groupCount()));
-        for (auto layer = prepared.crbegin(); layer != prepared.crend(); ++layer) {
-            if (layer->pen.on)
-                ws.stroke.setPen(toSub, layer->penWidth);
-            ws.coverage.setActiveColumns(subLeft, subLeft + subWidth - 1);
+        for (auto layer = prepared.crbegin(); layer != prepared.crend(); ++layer)
             paintLayer(ws, *layer, toSub, subLeft, subWidth, rows, options.skipHidden);
-        }
         ws.canvas.resolve(bits, bytesPerLine, premultiplied, left);
+    };
+    QtConcurrent::blockingMap(workers, [&](int) {
+        for (std::size_t s = nextStrip++; s < lefts.size(); s = nextStrip++)
+            paintStrip(lefts[s]);
     });
     return true;
 }
