@@ -243,15 +243,24 @@ int usableCores()
     return std::max(1, QThread::idealThreadCount());
 }
 
-int chosenStripWidth(int rows)
+// reach: the farthest any layer's drawing reaches beyond its outline, in device sub-pixels.
+int chosenStripWidth(int rows, int width, double reach)
 {
     const std::size_t perColumn
             = std::size_t(rows + 2) * SubColumns * (sizeof(float) * 4 + sizeof(float));
+    const int affordable = int(std::clamp<std::size_t>(stripBudget / perColumn, 8, 128));
     // Narrow whatever the number of cores, so that a part of the drawing where the work
     // gathers is shared among them as they take the strips in turn (painting the view of
     // 2 x 100000, nearly all of it lies within 100 pixels); wider strips save little, though
     // every strip walks every layer that reaches it.
-    return int(std::clamp<std::size_t>(stripBudget / perColumn, 8, 40));
+    const int narrow = std::min(affordable, 40);
+    // But each strip also walks what lies within the pen's reach of it: zoomed far in, where
+    // the pen is wider than a strip, strips four reaches wide (and no more than a core's
+    // share) keep that walk from being repeated over and over.
+    const int cores = usableCores();
+    const int widest = std::max(narrow, std::min(affordable, (width + cores - 1) / cores));
+    const double wanted = 4.0 * reach / SubColumns;
+    return wanted < widest ? std::max(narrow, int(std::ceil(wanted))) : widest;
 }
 
 } // namespace
@@ -293,7 +302,13 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
     QtConcurrent::blockingMap(
             indices, [&](int i) { prepared[std::size_t(i)] = prepare(layers.at(i), toSub, rows); });
 
-    const int stripWidth = options.stripWidth > 0 ? options.stripWidth : chosenStripWidth(rows);
+    double reach = 0.0;
+    for (const PreparedLayer &layer : prepared) {
+        if (layer.shape)
+            reach = std::max(reach, layer.reach);
+    }
+    const int stripWidth = options.stripWidth > 0 ? options.stripWidth
+                                                  : chosenStripWidth(rows, image.width(), reach);
     // Taken here, once: asking the image for its pixels may copy them.
     uchar *bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
