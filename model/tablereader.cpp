@@ -74,8 +74,8 @@ public:
         for (const int column : layout.layers) {
             int &layer = layerOfHeader[std::size_t(headerNumbers[std::size_t(column)])];
             if (layer < 0) {
-                layer = table.layerNames.size();
-                table.layerNames.append(header.at(column));
+                layer = int(firstColumns.size());
+                firstColumns.push_back(column);
             }
             layerOfColumn.push_back(layer);
         }
@@ -86,6 +86,16 @@ public:
         return layout.longForm ? readLong(fields, line) : readWide(fields, line);
     }
     TableValues &cells() { return values; }
+    // A wide table's layer names, moved out of the header once every row is read: a copy would
+    // visit every name twice more, to share it and to release the header's share.
+    void nameLayers(QStringList &names)
+    {
+        table.layerNames.reserve(int(firstColumns.size()));
+        for (const int column : firstColumns) {
+            table.layerNames.append(QString());
+            table.layerNames.last().swap(names[column]);
+        }
+    }
     std::vector<int> timeOrder() const
     {
         return TableCells::timeOrder(timePoints.size(),
@@ -151,6 +161,8 @@ private:
     TextNumbers timePoints;
     TextNumbers series;
     std::vector<int> layerOfColumn;
+    // The column that first names each layer of a wide table.
+    std::vector<int> firstColumns;
     std::vector<int> lineOfLabel;
 };
 
@@ -272,6 +284,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
         return false;
     }
     table.timeOrder = rows->timeOrder();
+    rows->nameLayers(header);
     report.missingValues = values.missingValues();
     report.firstMissingLine = values.firstMissingLine();
     return true;
