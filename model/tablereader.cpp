@@ -86,6 +86,16 @@ public:
         return layout.longForm ? readLong(fields, line) : readWide(fields, line);
     }
     TableValues &cells() { return values; }
+    // Room for a wide table's cells once offset bytes of size are read, at the rate so far and an
+    // eighth more, rather than in ever larger copies; a rest that holds more grows as usual. Long
+    // tables measured slower with it.
+    void expectCells(std::size_t offset, std::size_t size)
+    {
+        if (!layout.longForm)
+            table.cells.reserve(
+                    std::size_t(double(table.cells.size()) * double(size) / double(offset) * 1.125)
+                    + 1);
+    }
     // A wide table's layer names, moved out of the header once every row is read: a copy would
     // visit every name twice more, to share it and to release the header's share.
     void nameLayers(QStringList &names)
@@ -224,6 +234,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     int wrongLine = 0;
     std::size_t wrongFields = 0;
     bool cellsRead = true;
+    bool expected = false;
     // Reads the values of the rows up to lastLine, or of all rows when it is 0.
     const auto readAgain = [&](int lastLine) {
         RecordSplitter again(text, delimiter);
@@ -246,6 +257,10 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
             continue;
         if (rows) {
             cellsRead = rows->read(fields, records.line());
+            if (!expected && records.offset() >= text.size() / 16) {
+                expected = true;
+                rows->expectCells(records.offset(), text.size());
+            }
             continue;
         }
         chooser.add(fields);
