@@ -1,5 +1,6 @@
 #include "model/tablereader.h"
 
+#include "model/appendmoved.h"
 #include "model/dataset.h"
 #include "model/layercollector.h"
 #include "model/loadlimits.h"
@@ -101,10 +102,8 @@ public:
     void nameLayers(QStringList &names)
     {
         table.layerNames.reserve(int(firstColumns.size()));
-        for (const int column : firstColumns) {
-            table.layerNames.append(QString());
-            table.layerNames.last().swap(names[column]);
-        }
+        for (const int column : firstColumns)
+            appendMoved(table.layerNames, std::move(names[column]));
     }
     std::vector<int> timeOrder() const
     {
@@ -119,7 +118,7 @@ private:
         const std::string_view label = fields[std::size_t(layout.time)];
         const int timePoint = timePoints.find(label, added);
         if (added)
-            table.timeLabels.append(decodeUtf8Inside(label));
+            appendMoved(table.timeLabels, decodeUtf8Inside(label));
         float value = 0.0f;
         TableValues::Kind kind = TableValues::Kind::Number;
         if (!values.read(fields[std::size_t(layout.value)], layout.value, line, value, kind))
@@ -127,7 +126,7 @@ private:
         const std::string_view name = fields[std::size_t(layout.series)];
         const int layer = series.find(name, added);
         if (added)
-            table.layerNames.append(decodeUtf8Inside(name));
+            appendMoved(table.layerNames, decodeUtf8Inside(name));
         // A row starts its series, unless its value is missing.
         if (kind != TableValues::Kind::Missing)
             table.cells.push_back(Cell {timePoint, layer, value});
@@ -145,7 +144,7 @@ private:
                                       .arg(quotedText(decodeUtf8Inside(label)),
                                            QString::number(lineOfLabel[std::size_t(timePoint)])));
         lineOfLabel.push_back(line);
-        table.timeLabels.append(decodeUtf8Inside(label));
+        appendMoved(table.timeLabels, decodeUtf8Inside(label));
         for (std::size_t k = 0; k < layout.layers.size(); ++k) {
             const int column = layout.layers[k];
             const std::string_view raw = fields[std::size_t(column)];
@@ -214,7 +213,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     TextNumbers headerTexts;
     headerTexts.reserve(int(records.fields().size()));
     for (const std::string_view field : records.fields()) {
-        header.append(decodeUtf8Inside(field));
+        appendMoved(header, decodeUtf8Inside(field));
         bool added = false;
         headerNumbers.push_back(headerTexts.find(field, added));
     }
