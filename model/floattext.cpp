@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -37,19 +38,77 @@ const char *readDigits(const char *from, const char *to, std::uint64_t &mantissa
     return from;
 }
 
+constexpr std::uint64_t zeroDigits = 0x3030303030303030u;
+
+// Four to eight bytes at the end of a word of '0's, which then reads as eight digits, the missing
+// ones leading. Loaded in words of fixed size, which the compiler keeps in registers: the first
+// four bytes and the last four, which overlap where fewer than eight are given.
+std::uint64_t digitWord(const char *begin, std::size_t size)
+{
+    std::uint64_t word = 0;
+    if (size == 8) {
+        std::memcpy(&word, begin, 8);
+        return word;
+    }
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::memcpy(&first, begin, 4);
+    std::memcpy(&last, begin + size - 4, 4);
+    const unsigned leading = unsigned(8 * (8 - size));
+    return zeroDigits >> (64 - leading) | std::uint64_t(first) << leading
+            | std::uint64_t(last) << 32;
+}
+
+// The number eight digits make, false when a byte of the word is no digit.
+bool readEightDigits(std::uint64_t word, std::uint64_t &number)
+{
+    constexpr std::uint64_t highNibbles = 0xF0F0F0F0F0F0F0F0u;
+    // A digit's high nibble is 3, and still is with 6 added; adding carries past a byte only from
+    // one whose high nibble is not.
+    if (((word & highNibbles) | ((word + 0x0606060606060606u) & highNibbles) >> 4)
+        != 0x3333333333333333u)
+        return false;
+    // Little-endian, the first digit is the lowest byte: pairs of digits, then fours, then eight.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    word -= zeroDigits;
+    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
+    number = (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
+    return true;
+}
+
+// A text of 1 to 15 digits, all of them exact as a double: a few at a time, four or more eight
+// at a time.
+bool readPlainDigits(const char *begin, std::size_t size, double &value)
+{
+    constexpr std::uint64_t scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    std::uint64_t high = 0;
+    if (size < 4) {
+        if (readDigits(begin, begin + size, high) != begin + size)
+            return false;
+    } else if (size <= 8) {
+        if (!readEightDigits(digitWord(begin, size), high))
+            return false;
+    } else {
+        std::uint64_t low = 0;
+        if (!readEightDigits(digitWord(begin, 8), high)
+            || (size - 8 < 4 ? readDigits(begin + 8, begin + size, low) != begin + size
+                             : !readEightDigits(digitWord(begin + 8, size - 8), low)))
+            return false;
+        high = high * scales[size - 8] + low;
+    }
+    value = double(high);
+    return true;
+}
+
 } // namespace
 
 DecimalText readDouble(const char *begin, const char *end, double &value)
 {
     // Plain digits first, the commonest number in tables and data files: up to 15 of them are
     // exact as a double.
-    if (begin < end && end - begin <= 15) {
-        std::uint64_t digits = 0;
-        if (readDigits(begin, end, digits) == end) {
-            value = double(digits);
-            return DecimalText::Number;
-        }
-    }
+    if (begin < end && end - begin <= 15 && readPlainDigits(begin, std::size_t(end - begin), value))
+        return DecimalText::Number;
     while (begin < end && isSpace(*begin))
         ++begin;
     while (end > begin && isSpace(end[-1]))

@@ -32,14 +32,16 @@ QList<Layer> LayerCollector::layers(QStringList names, int count, const std::vec
     QList<Layer> result;
     result.reserve(names.size());
     const auto earlier = [](const Point &a, const Point &b) { return a.timePoint < b.timePoint; };
+    // Copied into each node: a record made and destroyed for each layer costs as much again.
+    const Layer blank;
     for (const int index : order) {
         const auto begin = grouped.begin() + long(groupEnd[std::size_t(index)]);
         const auto end = grouped.begin() + long(groupEnd[std::size_t(index) + 1]);
         // Tables mostly list their time points in order; cells at one time point keep theirs.
         if (!std::is_sorted(begin, end, earlier))
             std::stable_sort(begin, end, earlier);
-        // Built in its node, without a copy of the record.
-        result.append(Layer());
+        // Built in its node, without another copy of the record.
+        result.append(blank);
         Layer &layer = result.last();
         layer.name = std::move(names[index]);
         layer.values = QVector<float>(count);

@@ -85,7 +85,7 @@ int LayerTable::find(const QString &name, int j)
 int LayerTable::create(QString name, int j)
 {
     const int layer = int(hot.size());
-    layers.append(Layer());
+    layers.append(blank);
     Layer &created = layers.last();
     created.name = std::move(name);
     created.firstIndex = j;

@@ -63,6 +63,8 @@ private:
     // In the order they were found. QList keeps each record in a node of its own, which stays
     // where it is as the list grows and is handed on, in name order, without a copy.
     QList<Layer> layers;
+    // Copied into each new node: a record made and destroyed for each layer costs as much again.
+    const Layer blank;
     std::vector<Hot> hot;
     // The bytes of the names as read, and the layer each names.
     ByteIndex keys;

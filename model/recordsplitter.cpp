@@ -22,19 +22,21 @@ bool lineEndsAt(std::string_view text, std::size_t i)
     return text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
 }
 
-} // namespace
-
-RecordSplitter::RecordSplitter(std::string_view text, char delimiter)
-    : text(text)
-    , delimiter(delimiter)
-    , delimiters(ones * static_cast<unsigned char>(delimiter))
-{ }
-
-char RecordSplitter::delimiterOf(std::string_view text)
+// The number of zero bytes in x: a byte's low bits plus lows cannot carry into the next byte, and
+// the product sums the bytes' flags into its top byte.
+std::size_t zeroBytes(std::uint64_t x)
 {
-    // In order of precedence, so that the first of equal counts wins.
-    const std::array<char, 3> candidates {',', ';', '\t'};
-    std::array<int, 3> counts {};
+    constexpr std::uint64_t lows = ~highs;
+    const std::uint64_t zeros = ~(((x & lows) + lows) | x) & highs;
+    return std::size_t((zeros >> 7) * ones >> 56);
+}
+
+// In order of precedence, so that the first of equal counts wins.
+constexpr std::array<char, 3> candidates {',', ';', '\t'};
+
+// Counts the candidates outside quotes in the first record.
+void countOutsideQuotes(std::string_view text, std::array<std::size_t, 3> &counts)
+{
     bool quoted = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -49,6 +51,37 @@ char RecordSplitter::delimiterOf(std::string_view text)
         for (std::size_t k = 0; k < candidates.size(); ++k) {
             if (!quoted && c == candidates[k])
                 ++counts[k];
+        }
+    }
+}
+
+} // namespace
+
+RecordSplitter::RecordSplitter(std::string_view text, char delimiter)
+    : text(text)
+    , delimiter(delimiter)
+    , delimiters(ones * static_cast<unsigned char>(delimiter))
+{ }
+
+char RecordSplitter::delimiterOf(std::string_view text)
+{
+    std::array<std::size_t, 3> counts {};
+    // A first line without quotes, as most are, ends at its first line feed and every candidate
+    // in it counts, eight bytes at a time: a header of many columns is long.
+    const std::string_view line = text.substr(0, text.find('\n'));
+    if (line.find(quote) != std::string_view::npos) {
+        countOutsideQuotes(text, counts);
+    } else {
+        std::size_t i = 0;
+        for (; i + 8 <= line.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + i, 8);
+            for (std::size_t k = 0; k < candidates.size(); ++k)
+                counts[k] += zeroBytes(word ^ ones * static_cast<unsigned char>(candidates[k]));
+        }
+        for (; i < line.size(); ++i) {
+            for (std::size_t k = 0; k < candidates.size(); ++k)
+                counts[k] += line[i] == candidates[k];
         }
     }
     const auto best = std::max_element(counts.begin(), counts.end());

@@ -24,6 +24,8 @@ public:
     const std::vector<std::string_view> &fields() const { return fieldViews; }
     // The line the current record starts on (the first line is 1).
     int line() const { return recordLine; }
+    // The bytes of the text before the end of the current record.
+    std::size_t offset() const { return pos; }
     // Whether next() stopped at a quote left open; line() is then the line of its record.
     bool openQuote() const { return open; }
 

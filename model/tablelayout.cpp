@@ -89,7 +89,6 @@ void ColumnCells::add(std::string_view raw)
 bool LayoutChooser::start(const QStringList &header, const QStringList &columns, bool decimalCommas,
                           TableFailure &failure)
 {
-    this->header = header;
     if (!columns.isEmpty()) {
         if (!nameColumns(header, columns, failure))
             return false;
@@ -98,6 +97,8 @@ bool LayoutChooser::start(const QStringList &header, const QStringList &columns,
             inspected.emplace_back(named[1], ColumnCells(decimalCommas));
         return true;
     }
+    columnCount = header.size();
+    wideTime = timeColumnOf(header);
     if (header.size() != 3)
         return true;
     std::array<int *, 4> roles {nullptr, &time, &series, &value};
@@ -177,11 +178,11 @@ TableLayout LayoutChooser::layout() const
             return longLayout(named[0], named[1], named[2]);
         return wideLayout(named[0], named);
     }
-    std::vector<int> all(std::size_t(header.size()));
-    for (int column = 0; column < header.size(); ++column)
+    std::vector<int> all(static_cast<std::size_t>(columnCount));
+    for (int column = 0; column < columnCount; ++column)
         all[std::size_t(column)] = column;
     if (!mayBeLong)
-        return wideLayout(timeColumnOf(header), all);
+        return wideLayout(wideTime, all);
     // The roles the header leaves open go to the first free column whose cells fit them.
     int roles[] = {time, series, value};
     // A switch rather than an array of member pointers, which GCC's bounds sanitizer misreads.
@@ -205,6 +206,6 @@ TableLayout LayoutChooser::layout() const
         }
     }
     if (roles[0] < 0 || roles[1] < 0 || roles[2] < 0)
-        return wideLayout(timeColumnOf(header), all);
+        return wideLayout(wideTime, all);
     return longLayout(roles[0], roles[1], roles[2]);
 }

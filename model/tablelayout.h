@@ -73,7 +73,10 @@ private:
     bool nameColumns(const QStringList &header, const QStringList &columns, TableFailure &failure);
     const ColumnCells *cellsOf(int column) const;
 
-    QStringList header;
+    // What layout() needs of the header, kept rather than the header, which the caller may then
+    // change without a copy.
+    int columnCount = 0;
+    int wideTime = 0;
     // The columns a user named, in order.
     std::vector<int> named;
     // Long-form roles the header names; -1 where it names none.

@@ -1,5 +1,6 @@
 #include "model/tablereader.h"
 
+#include "model/appendmoved.h"
 #include "model/dataset.h"
 #include "model/layercollector.h"
 #include "model/loadlimits.h"
@@ -74,8 +75,8 @@ public:
         for (const int column : layout.layers) {
             int &layer = layerOfHeader[std::size_t(headerNumbers[std::size_t(column)])];
             if (layer < 0) {
-                layer = table.layerNames.size();
-                table.layerNames.append(header.at(column));
+                layer = int(firstColumns.size());
+                firstColumns.push_back(column);
             }
             layerOfColumn.push_back(layer);
         }
@@ -86,6 +87,24 @@ public:
         return layout.longForm ? readLong(fields, line) : readWide(fields, line);
     }
     TableValues &cells() { return values; }
+    // Room for a wide table's cells once offset bytes of size are read, at the rate so far and an
+    // eighth more, rather than in ever larger copies; a rest that holds more grows as usual. Long
+    // tables measured slower with it.
+    void expectCells(std::size_t offset, std::size_t size)
+    {
+        if (!layout.longForm)
+            table.cells.reserve(
+                    std::size_t(double(table.cells.size()) * double(size) / double(offset) * 1.125)
+                    + 1);
+    }
+    // A wide table's layer names, moved out of the header once every row is read: a copy would
+    // visit every name twice more, to share it and to release the header's share.
+    void nameLayers(QStringList &names)
+    {
+        table.layerNames.reserve(int(firstColumns.size()));
+        for (const int column : firstColumns)
+            appendMoved(table.layerNames, std::move(names[column]));
+    }
     std::vector<int> timeOrder() const
     {
         return TableCells::timeOrder(timePoints.size(),
@@ -99,7 +118,7 @@ private:
         const std::string_view label = fields[std::size_t(layout.time)];
         const int timePoint = timePoints.find(label, added);
         if (added)
-            table.timeLabels.append(decodeUtf8Inside(label));
+            appendMoved(table.timeLabels, decodeUtf8Inside(label));
         float value = 0.0f;
         TableValues::Kind kind = TableValues::Kind::Number;
         if (!values.read(fields[std::size_t(layout.value)], layout.value, line, value, kind))
@@ -107,7 +126,7 @@ private:
         const std::string_view name = fields[std::size_t(layout.series)];
         const int layer = series.find(name, added);
         if (added)
-            table.layerNames.append(decodeUtf8Inside(name));
+            appendMoved(table.layerNames, decodeUtf8Inside(name));
         // A row starts its series, unless its value is missing.
         if (kind != TableValues::Kind::Missing)
             table.cells.push_back(Cell {timePoint, layer, value});
@@ -125,7 +144,7 @@ private:
                                       .arg(quotedText(decodeUtf8Inside(label)),
                                            QString::number(lineOfLabel[std::size_t(timePoint)])));
         lineOfLabel.push_back(line);
-        table.timeLabels.append(decodeUtf8Inside(label));
+        appendMoved(table.timeLabels, decodeUtf8Inside(label));
         for (std::size_t k = 0; k < layout.layers.size(); ++k) {
             const int column = layout.layers[k];
             const std::string_view raw = fields[std::size_t(column)];
@@ -151,6 +170,8 @@ private:
     TextNumbers timePoints;
     TextNumbers series;
     std::vector<int> layerOfColumn;
+    // The column that first names each layer of a wide table.
+    std::vector<int> firstColumns;
     std::vector<int> lineOfLabel;
 };
 
@@ -192,7 +213,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     TextNumbers headerTexts;
     headerTexts.reserve(int(records.fields().size()));
     for (const std::string_view field : records.fields()) {
-        header.append(decodeUtf8Inside(field));
+        appendMoved(header, decodeUtf8Inside(field));
         bool added = false;
         headerNumbers.push_back(headerTexts.find(field, added));
     }
@@ -212,6 +233,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     int wrongLine = 0;
     std::size_t wrongFields = 0;
     bool cellsRead = true;
+    bool expected = false;
     // Reads the values of the rows up to lastLine, or of all rows when it is 0.
     const auto readAgain = [&](int lastLine) {
         RecordSplitter again(text, delimiter);
@@ -234,6 +256,10 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
             continue;
         if (rows) {
             cellsRead = rows->read(fields, records.line());
+            if (!expected && records.offset() >= text.size() / 16) {
+                expected = true;
+                rows->expectCells(records.offset(), text.size());
+            }
             continue;
         }
         chooser.add(fields);
@@ -272,6 +298,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
         return false;
     }
     table.timeOrder = rows->timeOrder();
+    rows->nameLayers(header);
     report.missingValues = values.missingValues();
     report.firstMissingLine = values.firstMissingLine();
     return true;

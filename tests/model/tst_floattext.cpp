@@ -103,6 +103,17 @@ QByteArray oddExponent(std::mt19937 &random)
             + pick(random, {"", "5", "38", "39", "45", "46", "308", "309", "99999999999999999"});
 }
 
+// Up to sixteen digits, read eight at a time, some with a byte next to the digits in ASCII or one
+// that carries when added to.
+QByteArray plainDigits(std::mt19937 &random)
+{
+    QByteArray text = digitString(random, between(random, 1, 16));
+    if (between(random, 0, 1))
+        text[between(random, 0, text.size() - 1)]
+                = pick(random, {"/", ":", "\xFA", "\xFF", "+", " "})[0];
+    return text;
+}
+
 QByteArray anyCharacters(std::mt19937 &random)
 {
     static const QByteArray alphabet = "0123456789+-.eE \t\rxXaAnNiIfFtTyY_%";
@@ -135,6 +146,7 @@ void TestFloatText::readsAsQLocale_data()
     QTest::newRow("numbers of many shapes") << Generator(anyNumber);
     QTest::newRow("white space around numbers") << Generator(surrounded);
     QTest::newRow("long and large exponents") << Generator(oddExponent);
+    QTest::newRow("plain digits") << Generator(plainDigits);
     QTest::newRow("random characters") << Generator(anyCharacters);
     QTest::newRow("words and symbols") << Generator([](std::mt19937 &random) {
         return pick(random, {"inf",  "-inf", "+INF",  "Infinity", "nan",    "-NaN",
