@@ -67,6 +67,7 @@ void StrokeOutline::addRun(const DevicePoint *points, const PointRun &run,
         p.uy = sy / length;
         p.across = across(p.ux, p.uy);
         p.along = {(m11 * p.ux + m21 * p.uy) * halfWidth, (m12 * p.ux + m22 * p.uy) * halfWidth};
+        p.direction = {dx, dy};
         pieces.push_back(p);
     }
     if (pieces.empty())
@@ -105,13 +106,53 @@ void StrokeOutline::addRun(const DevicePoint *points, const PointRun &run,
         last.b = plus(last.b, last.along);
         line(coverage, plus(last.b, last.across), minus(last.b, last.across));
     }
+    for (Piece &p : pieces) {
+        p.leftA = plus(p.a, p.startAcross);
+        p.leftB = plus(p.b, p.endAcross);
+        p.rightA = minus(p.a, p.startAcross);
+        p.rightB = minus(p.b, p.endAcross);
+    }
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        Piece &in = pieces[k - 1];
+        Piece &out = pieces[k];
+        out.innerCornerCut = cutInnerCorners && !out.smoothStart
+                && cutInnerCorner(in, out, in.ux * out.uy - in.uy * out.ux > 0.0);
+    }
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const Piece &p = pieces[k];
-        line(coverage, plus(p.a, p.startAcross), plus(p.b, p.endAcross));
-        line(coverage, minus(p.b, p.endAcross), minus(p.a, p.startAcross));
+        line(coverage, p.leftA, p.leftB);
+        line(coverage, p.rightB, p.rightA);
         if (k > 0 && !p.smoothStart)
             addJoin(pieces[k - 1], p, coverage);
     }
+}
+
+// Where the inner sides of two pieces cross within the halves of the pieces next to their
+// vertex, they end there. The part of the pieces' overlap that leading the sides through the
+// vertex would add is covered by the pieces already, so the coverage stays the same. Only the
+// two pieces decide, so a strip's run gives the join its whole outline gives it; and a piece
+// is cut by no more than half from either end, so its side never turns back.
+bool StrokeOutline::cutInnerCorner(Piece &in, Piece &out, bool leftInner)
+{
+    const DevicePoint &v = out.a;
+    const DevicePoint from = leftInner ? plus(v, in.across) : minus(v, in.across);
+    const DevicePoint to = leftInner ? plus(v, out.across) : minus(v, out.across);
+    // from + s * in.direction == to + t * out.direction
+    const DevicePoint &d = in.direction;
+    const DevicePoint &e = out.direction;
+    const double rx = to.x - from.x;
+    const double ry = to.y - from.y;
+    const double cross = d.x * e.y - d.y * e.x;
+    if (cross == 0.0)
+        return false;
+    const double s = (rx * e.y - ry * e.x) / cross;
+    const double t = -(d.x * ry - d.y * rx) / cross;
+    if (!(s >= -0.5 && s <= 0.0 && t >= 0.0 && t <= 0.5))
+        return false;
+    const DevicePoint corner = {from.x + s * d.x, from.y + s * d.y};
+    (leftInner ? in.leftB : in.rightB) = corner;
+    (leftInner ? out.leftA : out.rightA) = corner;
+    return true;
 }
 
 DevicePoint StrokeOutline::across(double ux, double uy) const
@@ -119,20 +160,25 @@ DevicePoint StrokeOutline::across(double ux, double uy) const
     return {(m11 * -uy + m21 * ux) * halfWidth, (m12 * -uy + m22 * ux) * halfWidth};
 }
 
-// The side the pieces turn away from gets the bevel; the inner side is led through the
-// vertex, so that the overlap of the two pieces winds the same way as the rest.
+// The side the pieces turn away from gets the bevel; the inner side, unless its corner is
+// cut, is led through the vertex, so that the overlap of the two pieces winds the same way as
+// the rest.
 void StrokeOutline::addJoin(const Piece &in, const Piece &out, CoverageColumns &coverage) const
 {
     const DevicePoint &v = out.a;
     // In the path's units the left side is the one the unit normal points to.
     const bool leftInner = in.ux * out.uy - in.uy * out.ux > 0.0;
     if (leftInner) {
-        line(coverage, plus(v, in.across), v);
-        line(coverage, v, plus(v, out.across));
+        if (!out.innerCornerCut) {
+            line(coverage, plus(v, in.across), v);
+            line(coverage, v, plus(v, out.across));
+        }
         line(coverage, minus(v, out.across), minus(v, in.across));
     } else {
         line(coverage, plus(v, in.across), plus(v, out.across));
-        line(coverage, minus(v, out.across), v);
-        line(coverage, v, minus(v, in.across));
+        if (!out.innerCornerCut) {
+            line(coverage, minus(v, out.across), v);
+            line(coverage, v, minus(v, in.across));
+        }
     }
 }

@@ -20,6 +20,10 @@ public:
     double reach() const { return reachDistance; }
     // The polygon of a run of points, added to the coverage.
     void addRun(const DevicePoint *points, const PointRun &run, CoverageColumns &coverage);
+    // Whether inner sides that cross near a join end where they cross (the default), or are
+    // led through the vertex, as plainly as they can: the coverage is the same, the first
+    // takes two lines a join fewer.
+    void setInnerCornersCut(bool cut) { cutInnerCorners = cut; }
 
 private:
     struct Piece
@@ -37,15 +41,26 @@ private:
         DevicePoint endAcross;
         // Whether the piece continues the one before it as a curve does, without a join.
         bool smoothStart;
+        // Its direction in device units, from a to b before any cap moves them.
+        DevicePoint direction;
+        // Its sides' ends, at a and at b: the left one is drawn from a to b, the right one back.
+        DevicePoint leftA;
+        DevicePoint leftB;
+        DevicePoint rightA;
+        DevicePoint rightB;
+        // The join before it meets the inner sides where they cross.
+        bool innerCornerCut;
     };
 
     // The half pen across a unit direction of the path's units.
     DevicePoint across(double ux, double uy) const;
+    static bool cutInnerCorner(Piece &in, Piece &out, bool leftInner);
     void addJoin(const Piece &in, const Piece &out, CoverageColumns &coverage) const;
 
     double m11 = 1.0, m12 = 0.0, m21 = 0.0, m22 = 1.0;
     double i11 = 1.0, i12 = 0.0, i21 = 0.0, i22 = 1.0;
     double halfWidth = 0.0;
     double reachDistance = 0.0;
+    bool cutInnerCorners = true;
     std::vector<Piece> pieces;
 };
