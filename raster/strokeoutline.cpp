@@ -67,7 +67,6 @@ void StrokeOutline::addRun(const DevicePoint *points, const PointRun &run,
         p.uy = sy / length;
         p.across = across(p.ux, p.uy);
         p.along = {(m11 * p.ux + m21 * p.uy) * halfWidth, (m12 * p.ux + m22 * p.uy) * halfWidth};
-        p.direction = {dx, dy};
         pieces.push_back(p);
     }
     if (pieces.empty())
@@ -92,6 +91,9 @@ void StrokeOutline::addRun(const DevicePoint *points, const PointRun &run,
         } else {
             out.startAcross = out.across;
             in.endAcross = in.across;
+            // In the path's units the left side is the one the unit normal points to.
+            out.innerOnLeft = cross > 0.0;
+            out.innerCornerCut = cutInnerCorners && cutInnerCorner(in, out);
         }
     }
     pieces.back().endAcross = pieces.back().across;
@@ -106,52 +108,48 @@ void StrokeOutline::addRun(const DevicePoint *points, const PointRun &run,
         last.b = plus(last.b, last.along);
         line(coverage, plus(last.b, last.across), minus(last.b, last.across));
     }
-    for (Piece &p : pieces) {
-        p.leftA = plus(p.a, p.startAcross);
-        p.leftB = plus(p.b, p.endAcross);
-        p.rightA = minus(p.a, p.startAcross);
-        p.rightB = minus(p.b, p.endAcross);
-    }
-    for (std::size_t k = 1; k < pieces.size(); ++k) {
-        Piece &in = pieces[k - 1];
-        Piece &out = pieces[k];
-        out.innerCornerCut = cutInnerCorners && !out.smoothStart
-                && cutInnerCorner(in, out, in.ux * out.uy - in.uy * out.ux > 0.0);
-    }
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const Piece &p = pieces[k];
-        line(coverage, p.leftA, p.leftB);
-        line(coverage, p.rightB, p.rightA);
+        DevicePoint leftA = plus(p.a, p.startAcross);
+        DevicePoint rightA = minus(p.a, p.startAcross);
+        DevicePoint leftB = plus(p.b, p.endAcross);
+        DevicePoint rightB = minus(p.b, p.endAcross);
+        if (p.innerCornerCut)
+            (p.innerOnLeft ? leftA : rightA) = p.corner;
+        if (k + 1 < pieces.size() && pieces[k + 1].innerCornerCut)
+            (pieces[k + 1].innerOnLeft ? leftB : rightB) = pieces[k + 1].corner;
+        line(coverage, leftA, leftB);
+        line(coverage, rightB, rightA);
         if (k > 0 && !p.smoothStart)
             addJoin(pieces[k - 1], p, coverage);
     }
 }
 
 // Where the inner sides of two pieces cross within the halves of the pieces next to their
-// vertex, they end there. The part of the pieces' overlap that leading the sides through the
-// vertex would add is covered by the pieces already, so the coverage stays the same. Only the
-// two pieces decide, so a strip's run gives the join its whole outline gives it; and a piece
-// is cut by no more than half from either end, so its side never turns back.
-bool StrokeOutline::cutInnerCorner(Piece &in, Piece &out, bool leftInner)
+// vertex, they end there. Leading them through the vertex would wind once more around a part
+// of the pieces' overlap, which a cell covered in part would count twice. Only the two pieces
+// decide, so a strip's run gives the join what its whole outline gives it; and a piece is cut
+// by no more than half from either end, so its side never turns back.
+bool StrokeOutline::cutInnerCorner(const Piece &in, Piece &out)
 {
+    // Before any cap moves the pieces' ends, which the vertex never is.
     const DevicePoint &v = out.a;
-    const DevicePoint from = leftInner ? plus(v, in.across) : minus(v, in.across);
-    const DevicePoint to = leftInner ? plus(v, out.across) : minus(v, out.across);
-    // from + s * in.direction == to + t * out.direction
-    const DevicePoint &d = in.direction;
-    const DevicePoint &e = out.direction;
-    const double rx = to.x - from.x;
-    const double ry = to.y - from.y;
+    const DevicePoint from = out.innerOnLeft ? plus(v, in.across) : minus(v, in.across);
+    const DevicePoint to = out.innerOnLeft ? plus(v, out.across) : minus(v, out.across);
+    // from + s * d == to + t * e, along the pieces.
+    const DevicePoint d = {in.b.x - in.a.x, in.b.y - in.a.y};
+    const DevicePoint e = {out.b.x - out.a.x, out.b.y - out.a.y};
     const double cross = d.x * e.y - d.y * e.x;
     if (cross == 0.0)
         return false;
-    const double s = (rx * e.y - ry * e.x) / cross;
-    const double t = -(d.x * ry - d.y * rx) / cross;
+    const double rx = to.x - from.x;
+    const double ry = to.y - from.y;
+    const double perCross = 1.0 / cross;
+    const double s = (rx * e.y - ry * e.x) * perCross;
+    const double t = (rx * d.y - ry * d.x) * perCross;
     if (!(s >= -0.5 && s <= 0.0 && t >= 0.0 && t <= 0.5))
         return false;
-    const DevicePoint corner = {from.x + s * d.x, from.y + s * d.y};
-    (leftInner ? in.leftB : in.rightB) = corner;
-    (leftInner ? out.leftA : out.rightA) = corner;
+    out.corner = {from.x + s * d.x, from.y + s * d.y};
     return true;
 }
 
@@ -166,9 +164,7 @@ DevicePoint StrokeOutline::across(double ux, double uy) const
 void StrokeOutline::addJoin(const Piece &in, const Piece &out, CoverageColumns &coverage) const
 {
     const DevicePoint &v = out.a;
-    // In the path's units the left side is the one the unit normal points to.
-    const bool leftInner = in.ux * out.uy - in.uy * out.ux > 0.0;
-    if (leftInner) {
+    if (out.innerOnLeft) {
         if (!out.innerCornerCut) {
             line(coverage, plus(v, in.across), v);
             line(coverage, v, plus(v, out.across));

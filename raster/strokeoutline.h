@@ -41,20 +41,16 @@ private:
         DevicePoint endAcross;
         // Whether the piece continues the one before it as a curve does, without a join.
         bool smoothStart;
-        // Its direction in device units, from a to b before any cap moves them.
-        DevicePoint direction;
-        // Its sides' ends, at a and at b: the left one is drawn from a to b, the right one back.
-        DevicePoint leftA;
-        DevicePoint leftB;
-        DevicePoint rightA;
-        DevicePoint rightB;
-        // The join before it meets the inner sides where they cross.
+        // At a join before it, which side is the inner one, and whether the inner sides end at
+        // the corner where they cross.
+        bool innerOnLeft;
         bool innerCornerCut;
+        DevicePoint corner;
     };
 
     // The half pen across a unit direction of the path's units.
     DevicePoint across(double ux, double uy) const;
-    static bool cutInnerCorner(Piece &in, Piece &out, bool leftInner);
+    static bool cutInnerCorner(const Piece &in, Piece &out);
     void addJoin(const Piece &in, const Piece &out, CoverageColumns &coverage) const;
 
     double m11 = 1.0, m12 = 0.0, m21 = 0.0, m22 = 1.0;

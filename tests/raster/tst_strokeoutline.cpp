@@ -132,6 +132,7 @@ void TestStrokeOutline::cutCornersCoverAtLeastAsClosely()
                                     .arg(excess)));
         improved += largestExcess(plain, cut, area) > 0.001f;
     }
+    QVERIFY2(improved >= walks / 4, qPrintable(QStringLiteral("%1 walks closer").arg(improved)));
 }
 
 QTEST_GUILESS_MAIN(TestStrokeOutline)
