@@ -217,8 +217,7 @@ int main(int argc, char *argv[])
     }
 
     out << "Medians of " << runs << " runs; " << cpuModel() << ", "
-        << QThreadPool::globalInstance()->maxThreadCount()
-        << " cores\n\n";
+        << QThreadPool::globalInstance()->maxThreadCount() << " cores\n\n";
     printTable(out, sets, figures);
     return 0;
 }

@@ -1,3 +1,5 @@
+#include "coveragereading.h"
+
 #include "raster/coveragecolumns.h"
 #include "raster/stripcanvas.h"
 
@@ -42,27 +44,17 @@ QImage plainPainting(const std::vector<Polygon> &front, int width, int height, Q
     coverage.reset(0, columns, rows);
     for (const Polygon &polygon : front) {
         addPolygon(coverage, polygon);
-        for (int c = 0; c < columns; ++c) {
-            int first = 0;
-            int last = 0;
-            if (!coverage.takeRows(c, first, last))
-                continue;
-            float *d = coverage.column(c);
-            float sum = 0.0f;
-            for (int r = first; r <= last; ++r) {
-                sum += d[r];
-                d[r] = 0.0f;
-                const float cover = std::min(std::abs(sum), 1.0f);
-                if (r >= rows || cover <= 1e-6f)
-                    continue;
-                std::array<float, 4> &p = sub[std::size_t(c) * std::size_t(rows) + std::size_t(r)];
-                if (p[3] >= closedAlpha)
-                    continue;
-                const float share = (1.0f - p[3]) * cover;
-                for (int i = 0; i < 4; ++i)
-                    p[i] += share * polygon.colour[i];
-            }
-        }
+        readCoverage(coverage, columns, [&](int c, int r, float sum) {
+            const float cover = std::min(std::abs(sum), 1.0f);
+            if (r >= rows || cover <= 1e-6f)
+                return;
+            std::array<float, 4> &p = sub[std::size_t(c) * std::size_t(rows) + std::size_t(r)];
+            if (p[3] >= closedAlpha)
+                return;
+            const float share = (1.0f - p[3]) * cover;
+            for (int i = 0; i < 4; ++i)
+                p[i] += share * polygon.colour[i];
+        });
     }
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < height; ++y) {

@@ -1,3 +1,5 @@
+#include "coveragereading.h"
+
 #include "raster/coveragecolumns.h"
 #include "raster/strokeoutline.h"
 
@@ -37,21 +39,11 @@ std::vector<float> coverageOf(const std::vector<DevicePoint> &points, const QTra
 
     std::vector<float> cells(std::size_t(Columns) * Rows, 0.0f);
     const float share = 1.0f / float(scale * scale);
-    for (int c = 0; c < Columns * scale; ++c) {
-        int first = 0;
-        int last = 0;
-        if (!coverage.takeRows(c, first, last))
-            continue;
-        float *d = coverage.column(c);
-        float sum = 0.0f;
-        for (int r = first; r <= last; ++r) {
-            sum += d[r];
-            d[r] = 0.0f;
-            if (r < Rows * scale)
-                cells[std::size_t(c / scale) * Rows + std::size_t(r / scale)]
-                        += std::min(std::abs(sum), 1.0f) * share;
-        }
-    }
+    readCoverage(coverage, Columns * scale, [&](int c, int r, float sum) {
+        if (r < Rows * scale)
+            cells[std::size_t(c / scale) * Rows + std::size_t(r / scale)]
+                    += std::min(std::abs(sum), 1.0f) * share;
+    });
     return cells;
 }
 
