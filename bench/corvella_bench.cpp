@@ -9,6 +9,7 @@
 
 #include "bench/benchdata.h"
 #include "bench/benchstages.h"
+#include "raster/usablecores.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,8 +22,6 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QThreadPool>
-
-#include <sched.h>
 
 namespace {
 
@@ -156,11 +155,8 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Qt counts the machine's cores, not the ones this process may run on: under taskset the
-    // bench would start more threads than it has cores.
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        QThreadPool::globalInstance()->setMaxThreadCount(CPU_COUNT(&allowed));
+    // The stages on all cores run no more threads than the bench may run on.
+    QThreadPool::globalInstance()->setMaxThreadCount(usableCores());
     // The loader logs every file it opens; the figures are all that matters here.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 

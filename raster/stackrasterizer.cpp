@@ -4,9 +4,9 @@
 #include "raster/devicepath.h"
 #include "raster/stripcanvas.h"
 #include "raster/strokeoutline.h"
+#include "raster/usablecores.h"
 
 #include <QImage>
-#include <QThread>
 #include <QTransform>
 #include <QtConcurrent>
 
@@ -14,10 +14,6 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
-
-#ifdef Q_OS_LINUX
-#include <sched.h>
-#endif
 
 namespace {
 
@@ -230,21 +226,8 @@ void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toS
     }
 }
 
-// The cores this process may run on, which Qt's count ignores: held to two of many cores, it
-// would run a thread for each, taking turns on the two and evicting each other's buffers.
-int usableCores()
-{
-#ifdef Q_OS_LINUX
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-#endif
-    return std::max(1, QThread::idealThreadCount());
-}
-
 // reach: the farthest any layer's drawing reaches beyond its outline, in device sub-pixels.
-int chosenStripWidth(int rows, int width, double reach)
+int chosenStripWidth(int rows, int width, double reach, int cores)
 {
     const std::size_t perColumn
             = std::size_t(rows + 2) * SubColumns * (sizeof(float) * 4 + sizeof(float));
@@ -257,7 +240,6 @@ int chosenStripWidth(int rows, int width, double reach)
     // But each strip also walks what lies within the pen's reach of it: zoomed far in, where
     // the pen is wider than a strip, strips four reaches wide (and no more than a core's
     // share) keep that walk from being repeated over and over.
-    const int cores = usableCores();
     const int widest = std::max(narrow, std::min(affordable, (width + cores - 1) / cores));
     const double wanted = 4.0 * reach / SubColumns;
     return wanted < widest ? std::max(narrow, int(std::ceil(wanted))) : widest;
@@ -307,8 +289,10 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
         if (layer.shape)
             reach = std::max(reach, layer.reach);
     }
-    const int stripWidth = options.stripWidth > 0 ? options.stripWidth
-                                                  : chosenStripWidth(rows, image.width(), reach);
+    const int cores = usableCores();
+    const int stripWidth = options.stripWidth > 0
+            ? options.stripWidth
+            : chosenStripWidth(rows, image.width(), reach, cores);
     // Taken here, once: asking the image for its pixels may copy them.
     uchar *bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
@@ -317,7 +301,7 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
     for (int left = 0; left < image.width(); left += stripWidth)
         lefts.push_back(left);
     // One worker a core, each taking the next strip until none is left.
-    std::vector<int> workers(std::min(lefts.size(), std::size_t(usableCores())));
+    std::vector<int> workers(std::min(lefts.size(), std::size_t(cores)));
     std::atomic<std::size_t> nextStrip {0};
     const auto paintStrip = [&](int left) {
         Workspace &ws = workspace();
