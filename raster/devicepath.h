@@ -41,11 +41,14 @@ public:
         bool closingCancelled;
     };
 
-    const QPainterPath &path() const { return outline; }
     const std::vector<Subpath> &subpaths() const { return parts; }
+    // The path's elements, copied once: reading them from the path costs a call each.
+    const QPointF *points() const { return coordinates.data(); }
+    const QPainterPath::ElementType *types() const { return elementTypes.data(); }
 
 private:
-    QPainterPath outline;
+    std::vector<QPointF> coordinates;
+    std::vector<QPainterPath::ElementType> elementTypes;
     std::vector<Subpath> parts;
 };
 
@@ -65,10 +68,10 @@ public:
     void flatten(const OutlineShape::Subpath &subpath, double lo, double hi,
                  std::vector<DevicePoint> &points, std::vector<PointRun> &runs) const;
 
-    DevicePoint map(int element) const { return map(path.elementAt(element)); }
-    DevicePoint map(const QPainterPath::Element &e) const
+    DevicePoint map(int element) const
     {
-        return {m11 * e.x + m21 * e.y + dx, m12 * e.x + m22 * e.y + dy};
+        const QPointF &e = xy[element];
+        return {m11 * e.x() + m21 * e.y() + dx, m12 * e.x() + m22 * e.y() + dy};
     }
 
 private:
@@ -79,7 +82,8 @@ private:
     bool nearlyStraight(const DevicePoint (&c)[4]) const;
     int pieceCount(const DevicePoint (&c)[4]) const;
 
-    const QPainterPath &path;
+    const QPointF *xy;
+    const QPainterPath::ElementType *types;
     // The transform's terms, read once rather than for every point.
     double m11, m12, m21, m22, dx, dy;
     // Device x grows with scene x (+1), falls (-1), or depends on y too (0).
