@@ -22,6 +22,8 @@ public:
 
     // Only the columns from first to last (device sub-pixel columns, inclusive) are written.
     void setActiveColumns(int first, int last);
+    int activeFirst() const { return int(activeLeft); }
+    int activeLast() const { return int(activeRight) - 1; }
     void addLine(double x0, double y0, double x1, double y1);
 
     int width() const { return stripWidth; }

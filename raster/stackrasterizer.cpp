@@ -22,6 +22,8 @@ constexpr double flatness = 0.25;
 // Columns of sub-pixels whose hidden rows are tracked together.
 constexpr int groupWidth = 16;
 static_assert((groupWidth & (groupWidth - 1)) == 0, "markPiece divides by multiplying");
+// The most layers in a row that do not look for hidden columns.
+constexpr int maxSkippedSearches = 31;
 // What the buffers of one strip may take, which sets the strip width for tall images.
 constexpr std::size_t stripBudget = 8 * 1024 * 1024;
 
@@ -71,6 +73,12 @@ struct Workspace
     std::vector<DevicePoint> chords;
     std::vector<int> groupTop;
     std::vector<int> groupBottom;
+    // Where one layer after another lies wholly open, as in a stack whose layers never overlap,
+    // looking for hidden columns costs more than it saves: after each search that found
+    // none, the next few layers skip it, a few more each time, until one finds some again.
+    // Skipped or not, the pixels are the same.
+    int searchesToSkip = 0;
+    int skipAfterFruitless = 0;
 };
 
 // Kept by each thread between paints, so that its buffers are allocated once.
@@ -200,8 +208,19 @@ void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toS
     }
     if (ws.runs.empty() && ws.chords.empty())
         return;
-    if (skipHidden && !narrowToOpenGroups(ws, stripLeft, rows, reach))
-        return;
+    if (skipHidden && ws.searchesToSkip > 0) {
+        --ws.searchesToSkip;
+    } else if (skipHidden) {
+        if (!narrowToOpenGroups(ws, stripLeft, rows, reach)) {
+            ws.skipAfterFruitless = 0;
+            return;
+        }
+        const bool fruitless = ws.coverage.activeFirst() <= stripLeft
+                && ws.coverage.activeLast() >= stripLeft + stripWidth - 1;
+        ws.skipAfterFruitless
+                = fruitless ? std::min(2 * ws.skipAfterFruitless + 1, maxSkippedSearches) : 0;
+        ws.searchesToSkip = ws.skipAfterFruitless;
+    }
 
     // The pen is painted over the fill, so under it here, where the front comes first.
     if (layer.pen.on) {
@@ -310,6 +329,8 @@ bool StackRasterizer::paint(QImage &image, const QVector<StackLayer> &layers,
         const int subWidth = width * SubColumns;
         ws.coverage.reset(subLeft, subWidth, rows);
         ws.canvas.reset(subWidth, rows, groupWidth);
+        ws.searchesToSkip = 0;
+        ws.skipAfterFruitless = 0;
         ws.groupTop.resize(std::size_t(ws.canvas.groupCount()));
         ws.groupBottom.resize(std::size_t(ws.canvas.groupCount()));
         for (auto layer = prepared.crbegin(); layer != prepared.crend(); ++layer)
