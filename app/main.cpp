@@ -1,3 +1,4 @@
+#include "app/freedmemory.h"
 #include "app/logging.h"
 #include "app/mainform.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    keepFreedMemory();
     QApplication application(argc, argv);
     // The log directory is derived from these names, so they come before the log file.
     QCoreApplication::setApplicationName(QStringLiteral("Corvella"));

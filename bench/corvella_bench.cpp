@@ -9,6 +9,8 @@
 
 #include "bench/benchdata.h"
 #include "bench/benchstages.h"
+
+#include "app/freedmemory.h"
 #include "raster/usablecores.h"
 
 #include <QApplication>
@@ -154,6 +156,8 @@ int main(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the window does, so that each load is measured as a user's next file is read.
+    keepFreedMemory();
     QApplication app(argc, argv);
     // The stages on all cores run no more threads than the bench may run on.
     QThreadPool::globalInstance()->setMaxThreadCount(usableCores());
