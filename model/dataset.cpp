@@ -6,6 +6,7 @@
 void DataSet::resetDrawOrder()
 {
     drawOrder.clear();
+    drawOrder.reserve(layers.size());
     // Non-const iteration detaches a list still shared with a kept copy, so the pointers
     // address this record's own layers.
     for (Layer &layer : layers)

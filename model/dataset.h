@@ -10,9 +10,9 @@
 #include <cfloat>
 #include <climits>
 
-// Time series over a common time axis. drawOrder points into layers: QList keeps a record of
-// this size in its own heap node, so the addresses stay valid until layers is modified or
-// detached.
+// Time series over a common time axis. drawOrder points into layers, which hold the records side
+// by side: the addresses stay valid until layers grows beyond its capacity, is assigned or is
+// detached, and whatever does so resets the draw order before it is used again.
 struct DataSet
 {
     int count = 0;
@@ -23,7 +23,7 @@ struct DataSet
     QString timeHeader;
     // What a long table called its value column; empty for every other source.
     QString valueHeader;
-    QList<Layer> layers;
+    QVector<Layer> layers;
     QList<Layer *> drawOrder;
     QVector<float> totals;
     int minFirstIndex = INT_MAX;

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString restName(const QList<Layer> &layers)
+QString restName(const QVector<Layer> &layers)
 {
     QSet<QString> names;
     for (const Layer &layer : layers)
@@ -29,7 +29,7 @@ QString restName(const QList<Layer> &layers)
 }
 
 // Which layers stay: the limit largest sums, ties to the name that sorts first.
-std::vector<bool> keptLayers(const QList<Layer> &layers, int limit)
+std::vector<bool> keptLayers(const QVector<Layer> &layers, int limit)
 {
     std::vector<int> ranked(std::size_t(layers.size()));
     std::iota(ranked.begin(), ranked.end(), 0);
@@ -57,7 +57,9 @@ DataSet largestLayers(const DataSet &data, int limit)
 
     const std::vector<bool> kept = keptLayers(data.layers, limit);
     DataSet reduced = data;
-    reduced.layers.clear();
+    // Not clear(), which would first copy the layers still shared with data.
+    reduced.layers = QVector<Layer>();
+    reduced.layers.reserve(limit + 1);
     reduced.drawOrder.clear();
     reduced.totals.clear();
 

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QString>
 #include <QVector>
+#include <QtGlobal>
 
 // One time series with the attributes derived from its values and the geometry and colour
 // that the redraw pipeline gives it.
@@ -29,3 +30,7 @@ struct Layer
     int maxIndex = -1;
     int index = 0;
 };
+
+// Every member is relocatable in Qt 5 (QColor and QPainterPath only declare it so for binary
+// compatibility of QList), so QVector moves records with memmove instead of copies.
+Q_DECLARE_TYPEINFO(Layer, Q_RELOCATABLE_TYPE);

@@ -9,7 +9,7 @@
 #include <numeric>
 #include <utility>
 
-QList<Layer> LayerCollector::layers(QStringList names, int count, const std::vector<Cell> &cells)
+QVector<Layer> LayerCollector::layers(QStringList names, int count, const std::vector<Cell> &cells)
 {
     // The cells grouped by layer, each group in the order the cells came: a counting sort.
     std::vector<std::size_t> groupEnd(std::size_t(names.size()) + 1, 0);
@@ -29,34 +29,31 @@ QList<Layer> LayerCollector::layers(QStringList names, int count, const std::vec
 
     const std::vector<int> order
             = orderByName(names.size(), [&names](int layer) { return unitsOf(names.at(layer)); });
-    QList<Layer> result;
-    result.reserve(names.size());
+    // Made blank in one go and filled in place.
+    QVector<Layer> result(names.size());
+    Layer *layer = result.data();
     const auto earlier = [](const Point &a, const Point &b) { return a.timePoint < b.timePoint; };
-    // Copied into each node: a record made and destroyed for each layer costs as much again.
-    const Layer blank;
     for (const int index : order) {
         const auto begin = grouped.begin() + long(groupEnd[std::size_t(index)]);
         const auto end = grouped.begin() + long(groupEnd[std::size_t(index) + 1]);
         // Tables mostly list their time points in order; cells at one time point keep theirs.
         if (!std::is_sorted(begin, end, earlier))
             std::stable_sort(begin, end, earlier);
-        // Built in its node, without another copy of the record.
-        result.append(blank);
-        Layer &layer = result.last();
-        layer.name = std::move(names[index]);
-        layer.values = QVector<float>(count);
-        layer.lastIndex = count - 1;
+        layer->name = std::move(names[index]);
+        layer->values = QVector<float>(count);
+        layer->lastIndex = count - 1;
         // A layer without any cell starts, as far as anyone can tell, at the last time point.
-        layer.firstIndex = begin == end ? count - 1 : begin->timePoint;
+        layer->firstIndex = begin == end ? count - 1 : begin->timePoint;
         // Time point by time point, as the file loader reads its lines.
-        float *values = layer.values.data();
+        float *values = layer->values.data();
         for (auto cell = begin; cell != end;) {
             const int j = cell->timePoint;
             float sum = 0.0f;
             for (; cell != end && cell->timePoint == j; ++cell)
                 sum += cell->value;
-            addLayerValue(layer, values, j, sum);
+            addLayerValue(*layer, values, j, sum);
         }
+        ++layer;
     }
     return result;
 }

@@ -2,8 +2,8 @@
 
 #include "model/layer.h"
 
-#include <QList>
 #include <QStringList>
+#include <QVector>
 
 #include <vector>
 
@@ -24,5 +24,5 @@ public:
     // names[i] names layer i, and no two are equal; the layers have count time points. Ordered
     // by name, as the data file loader orders them.
     // The names move into the layers.
-    static QList<Layer> layers(QStringList names, int count, const std::vector<Cell> &cells);
+    static QVector<Layer> layers(QStringList names, int count, const std::vector<Cell> &cells);
 };

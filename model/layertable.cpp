@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <string_view>
 #include <utility>
 
@@ -85,24 +84,21 @@ int LayerTable::find(const QString &name, int j)
 int LayerTable::create(QString name, int j)
 {
     const int layer = int(hot.size());
-    layers.append(blank);
-    Layer &created = layers.last();
-    created.name = std::move(name);
-    created.firstIndex = j;
     Hot h;
-    h.layer = &created;
     h.lastIndex = count - 1;
+    QVector<float> values;
     // Layers beyond the limit are only counted: the load is refused once the file is read.
     if (layer < maxLayers) {
-        created.values = QVector<float>(count);
-        h.values = created.values.data();
+        values = QVector<float>(count);
+        h.values = values.data();
     } else {
         spare.resize(std::size_t(count));
         h.values = spare.data();
     }
     hot.push_back(h);
+    found.push_back(Found {std::move(name), std::move(values), j});
     if (namesIndexed)
-        byName.insert(created.name, layer);
+        byName.insert(found.back().name, layer);
     return layer;
 }
 
@@ -113,7 +109,7 @@ void LayerTable::indexNames()
     namesIndexed = true;
     byName.reserve(int(hot.size()));
     for (int layer = 0; layer < int(hot.size()); ++layer)
-        byName.insert(hot[std::size_t(layer)].layer->name, layer);
+        byName.insert(found[std::size_t(layer)].name, layer);
 }
 
 int LayerTable::follow(int layer)
@@ -136,39 +132,32 @@ std::vector<int> LayerTable::orderByName() const
 {
     const int size = int(hot.size());
     if (namesIndexed)
-        return ::orderByName(
-                size, [this](int layer) { return unitsOf(hot[std::size_t(layer)].layer->name); });
+        return ::orderByName(size,
+                             [this](int layer) { return unitsOf(found[std::size_t(layer)].name); });
     // Every name is then its own ASCII key, whose bytes sort as its code units do.
     return ::orderByName(size,
                          [this](int layer) { return keys.bytesOf(hot[std::size_t(layer)].key); });
 }
 
-QList<Layer> LayerTable::takeLayers()
+QVector<Layer> LayerTable::takeLayers()
 {
-    for (const Hot &h : hot) {
-        h.layer->lastIndex = h.lastIndex;
-        h.layer->maxIndex = h.maxIndex;
-        h.layer->maxValue = h.maxValue;
-        h.layer->sum = h.sum;
-        h.layer->volatility = h.volatility;
-    }
     const std::vector<int> order = orderByName();
-    std::vector<int> positionOf(order.size());
-    std::iota(positionOf.begin(), positionOf.end(), 0);
-    std::vector<int> layerAt = positionOf;
-    // The list's nodes change places, the records in them stay put.
-    for (int i = 0; i < int(order.size()); ++i) {
-        const int wanted = order[std::size_t(i)];
-        const int from = positionOf[std::size_t(wanted)];
-        if (from == i)
-            continue;
-        layers.swapItemsAt(i, from);
-        const int displaced = layerAt[std::size_t(i)];
-        layerAt[std::size_t(from)] = displaced;
-        positionOf[std::size_t(displaced)] = from;
-        layerAt[std::size_t(i)] = wanted;
-        positionOf[std::size_t(wanted)] = i;
+    QVector<Layer> layers(int(order.size()));
+    Layer *layer = layers.data();
+    for (const int index : order) {
+        Found &f = found[std::size_t(index)];
+        const Hot &h = hot[std::size_t(index)];
+        layer->name = std::move(f.name);
+        layer->values = std::move(f.values);
+        layer->firstIndex = f.firstIndex;
+        layer->lastIndex = h.lastIndex;
+        layer->maxIndex = h.maxIndex;
+        layer->maxValue = h.maxValue;
+        layer->sum = h.sum;
+        layer->volatility = h.volatility;
+        ++layer;
     }
+    found.clear();
     hot.clear();
-    return std::move(layers);
+    return layers;
 }

@@ -4,8 +4,8 @@
 #include "model/layer.h"
 
 #include <QHash>
-#include <QList>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 #include <vector>
@@ -30,7 +30,7 @@ public:
     // Value v of the field at time point j, with the attributes it changes.
     void add(int layer, int j, float v);
     // The layers in ascending order of their names, as QString compares them; called once, last.
-    QList<Layer> takeLayers();
+    QVector<Layer> takeLayers();
     qint64 size() const { return qint64(hot.size()); }
 
 private:
@@ -38,7 +38,6 @@ private:
     // that a file of many layers is not read from cache misses.
     struct Hot
     {
-        Layer *layer = nullptr;
         float *values = nullptr;
         // The name's bytes as first read, or -1 for a layer first found by its decoded name.
         int key = -1;
@@ -60,11 +59,15 @@ private:
     qint64 maxLayers;
     // Where the layers beyond maxLayers write their values.
     std::vector<float> spare;
-    // In the order they were found. QList keeps each record in a node of its own, which stays
-    // where it is as the list grows and is handed on, in name order, without a copy.
-    QList<Layer> layers;
-    // Copied into each new node: a record made and destroyed for each layer costs as much again.
-    const Layer blank;
+    // What else a layer record is made of, in the order the layers were found. The records
+    // themselves are made only at the end, each once and in its place in name order.
+    struct Found
+    {
+        QString name;
+        QVector<float> values;
+        int firstIndex = 0;
+    };
+    std::vector<Found> found;
     std::vector<Hot> hot;
     // The bytes of the names as read, and the layer each names.
     ByteIndex keys;

@@ -21,7 +21,8 @@ float draw()
 void DataLoader::GenerateRandomData(DataSet &data)
 {
     data.count = timePoints;
-    QList<Layer> layers;
+    QVector<Layer> layers;
+    layers.reserve(layerCount);
     for (int i = 0; i < layerCount; ++i) {
         Layer layer;
         layer.name = QStringLiteral("Layer #%1").arg(i);

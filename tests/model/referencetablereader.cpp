@@ -581,7 +581,7 @@ void fill(const QString &fileName, const Table &table, DataSet &data)
 
     data.source = fileName;
     data.count = labels.size();
-    data.layers = collector.layers();
+    data.layers = collector.layers().toVector();
     data.timeLabels = labels;
     data.timeHeader = table.timeHeader;
     data.computeStatistics();

@@ -63,7 +63,7 @@ bool referenceLoad(QByteArray bytes, DataSet &data, LoadReport &report)
         }
     }
     data.count = count;
-    data.layers = layers.values();
+    data.layers = layers.values().toVector();
     data.computeStatistics();
     return true;
 }

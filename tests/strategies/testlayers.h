@@ -32,7 +32,7 @@ inline Layer layerFromValues(const QString &name, const QVector<float> &values)
 }
 
 // Gives data the layers with their ranges, in master drawing order.
-inline void fillDataSet(DataSet &data, const QList<Layer> &layers)
+inline void fillDataSet(DataSet &data, const QVector<Layer> &layers)
 {
     data.layers = layers;
     data.count = layers.isEmpty() ? 0 : layers.first().values.size();

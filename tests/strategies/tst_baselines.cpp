@@ -64,7 +64,7 @@ namespace {
 DataSet stackOf(const QList<Values> &layers, int count)
 {
     DataSet data;
-    QList<Layer> records;
+    QVector<Layer> records;
     for (const Values &values : layers)
         records.append(layerFromValues(QString::number(records.size()), values));
     fillDataSet(data, records);
@@ -155,7 +155,7 @@ void TestBaselines::streamCarryMatchesSumOverLayersBelow()
     std::mt19937 random(20130101);
     std::uniform_real_distribution<float> value(0.0f, 1000.0f);
     const int count = 40;
-    QList<Layer> records;
+    QVector<Layer> records;
     for (int k = 0; k < 30; ++k) {
         Values values(count);
         for (float &v : values)

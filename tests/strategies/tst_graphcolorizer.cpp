@@ -93,7 +93,7 @@ void TestGraphColorizer::colorize()
     QFETCH(Floats, volatilities);
     QFETCH(Floats, sums);
     QFETCH(Colors, expected);
-    QList<Layer> layers;
+    QVector<Layer> layers;
     for (int i = 0; i < expected.size(); ++i) {
         Layer layer;
         layer.firstIndex = onsets.at(i);

@@ -13,7 +13,7 @@ namespace {
 // master order from the last to the first so that the pre-sort has something to do.
 void fillPreSorted(DataSet &data, const QVector<float> &sums)
 {
-    QList<Layer> layers;
+    QVector<Layer> layers;
     for (int i = 0; i < sums.size(); ++i) {
         Layer layer;
         layer.name = QStringLiteral("a%1").arg(i);
@@ -100,7 +100,7 @@ void TestGraphSorter::preSort()
 {
     QFETCH(int, attribute);
     QFETCH(QString, expected);
-    QList<Layer> layers;
+    QVector<Layer> layers;
     const QList<std::tuple<const char *, int, float>> attributes {
             {"early", 0, 5.0f}, {"late", 3, 1.0f}, {"middle", 1, 9.0f}};
     for (const auto &[name, onset, volatility] : attributes) {
