@@ -11,12 +11,12 @@ constexpr int maxPiecesPerCurve = 4096;
 
 // Equal up to rounding: a band's second edge starts where its first ends, but that corner may
 // come out of two sums that round apart by a few units in the last place.
-bool samePoint(const QPointF &a, const QPointF &b)
+bool samePoint(const QPainterPath::Element &a, const QPainterPath::Element &b)
 {
     const auto close = [](double u, double v) {
         return std::abs(u - v) <= 1e-9 * (1.0 + std::max(std::abs(u), std::abs(v)));
     };
-    return close(a.x(), b.x()) && close(a.y(), b.y());
+    return close(a.x, b.x) && close(a.y, b.y);
 }
 
 DevicePoint curvePoint(const DevicePoint (&c)[4], int k, int n)
@@ -47,27 +47,19 @@ void closeRun(std::vector<DevicePoint> &points, std::vector<PointRun> &runs, Poi
 } // namespace
 
 OutlineShape::OutlineShape(const QPainterPath &path)
+    : outline(path)
 {
     const int n = path.elementCount();
-    coordinates.reserve(std::size_t(n));
-    elementTypes.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        coordinates.emplace_back(e.x, e.y);
-        elementTypes.push_back(e.type);
-    }
     for (int begin = 0; begin < n;) {
         int end = begin + 1;
         bool rising = true;
         bool falling = true;
-        for (; end < n && elementTypes[std::size_t(end)] != QPainterPath::MoveToElement; ++end) {
-            const double step
-                    = coordinates[std::size_t(end)].x() - coordinates[std::size_t(end - 1)].x();
+        for (; end < n && !path.elementAt(end).isMoveTo(); ++end) {
+            const double step = path.elementAt(end).x - path.elementAt(end - 1).x;
             rising = rising && step >= 0.0;
             falling = falling && step <= 0.0;
         }
-        const bool closed
-                = samePoint(coordinates[std::size_t(begin)], coordinates[std::size_t(end - 1)]);
+        const bool closed = samePoint(path.elementAt(begin), path.elementAt(end - 1));
         parts.push_back({begin, end, rising ? 1 : falling ? -1 : 0, closed});
         begin = end;
     }
@@ -76,8 +68,8 @@ OutlineShape::OutlineShape(const QPainterPath &path)
     for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
         Subpath &a = parts[k];
         Subpath &b = parts[k + 1];
-        if (samePoint(coordinates[std::size_t(a.end - 1)], coordinates[std::size_t(b.begin)])
-            && samePoint(coordinates[std::size_t(a.begin)], coordinates[std::size_t(b.end - 1)])) {
+        if (samePoint(path.elementAt(a.end - 1), path.elementAt(b.begin))
+            && samePoint(path.elementAt(a.begin), path.elementAt(b.end - 1))) {
             a.closingCancelled = true;
             b.closingCancelled = true;
         }
@@ -86,8 +78,7 @@ OutlineShape::OutlineShape(const QPainterPath &path)
 
 OutlineFlattener::OutlineFlattener(const OutlineShape &shape, const QTransform &toDevice,
                                    double toleranceX, double toleranceY)
-    : xy(shape.points())
-    , types(shape.types())
+    : path(shape.path())
     , m11(toDevice.m11())
     , m12(toDevice.m12())
     , m21(toDevice.m21())
@@ -175,7 +166,7 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
     // Back to the start of the element that holds the first point in range, and one element
     // further, whose last points come before the range.
     const auto elementStart = [&](int i) {
-        while (types[i] == QPainterPath::CurveToDataElement)
+        while (path.elementAt(i).type == QPainterPath::CurveToDataElement)
             --i;
         return i;
     };
@@ -221,13 +212,14 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
     // The point each element starts from: the last one mapped.
     DevicePoint previous = before[1];
     while (i < subpath.end && beyond < 2) {
-        if (types[i] != QPainterPath::CurveToElement || i + 2 >= subpath.end) {
-            previous = map(i);
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type != QPainterPath::CurveToElement || i + 2 >= subpath.end) {
+            previous = map(e);
             add(previous);
             ++i;
             continue;
         }
-        const DevicePoint c[4] = {previous, map(i), map(i + 1), map(i + 2)};
+        const DevicePoint c[4] = {previous, map(e), map(i + 1), map(i + 2)};
         previous = c[3];
         i += 3;
         const int n = pieceCount(c);
@@ -266,7 +258,8 @@ void OutlineFlattener::flattenAll(const OutlineShape::Subpath &subpath, double l
     };
     std::vector<Element> elements;
     for (int i = subpath.begin + 1; i < subpath.end;) {
-        const bool curve = types[i] == QPainterPath::CurveToElement && i + 2 < subpath.end;
+        const bool curve
+                = path.elementAt(i).type == QPainterPath::CurveToElement && i + 2 < subpath.end;
         const int last = curve ? i + 2 : i;
         double left = map(i - 1).x;
         double right = left;

@@ -41,14 +41,11 @@ public:
         bool closingCancelled;
     };
 
+    const QPainterPath &path() const { return outline; }
     const std::vector<Subpath> &subpaths() const { return parts; }
-    // The path's elements, copied once: reading them from the path costs a call each.
-    const QPointF *points() const { return coordinates.data(); }
-    const QPainterPath::ElementType *types() const { return elementTypes.data(); }
 
 private:
-    std::vector<QPointF> coordinates;
-    std::vector<QPainterPath::ElementType> elementTypes;
+    QPainterPath outline;
     std::vector<Subpath> parts;
 };
 
@@ -68,10 +65,10 @@ public:
     void flatten(const OutlineShape::Subpath &subpath, double lo, double hi,
                  std::vector<DevicePoint> &points, std::vector<PointRun> &runs) const;
 
-    DevicePoint map(int element) const
+    DevicePoint map(int element) const { return map(path.elementAt(element)); }
+    DevicePoint map(const QPainterPath::Element &e) const
     {
-        const QPointF &e = xy[element];
-        return {m11 * e.x() + m21 * e.y() + dx, m12 * e.x() + m22 * e.y() + dy};
+        return {m11 * e.x + m21 * e.y + dx, m12 * e.x + m22 * e.y + dy};
     }
 
 private:
@@ -82,8 +79,7 @@ private:
     bool nearlyStraight(const DevicePoint (&c)[4]) const;
     int pieceCount(const DevicePoint (&c)[4]) const;
 
-    const QPointF *xy;
-    const QPainterPath::ElementType *types;
+    const QPainterPath &path;
     // The transform's terms, read once rather than for every point.
     double m11, m12, m21, m22, dx, dy;
     // Device x grows with scene x (+1), falls (-1), or depends on y too (0).
