@@ -82,16 +82,6 @@ int ByteIndex::numberOf(std::string_view text)
     return known >= 0 ? known : add(text, h);
 }
 
-void ByteIndex::reserve(int count)
-{
-    keys.reserve(std::size_t(count));
-    std::size_t size = buckets.size();
-    while (size < 2 * std::size_t(count))
-        size *= 2;
-    if (size > buckets.size())
-        rehash(size);
-}
-
 void ByteIndex::indexAppended()
 {
     if (indexed == keys.size())

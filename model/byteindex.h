@@ -13,9 +13,6 @@ class ByteIndex
 public:
     ByteIndex();
 
-    // Room for this many strings without growing, for callers that know how many may come.
-    void reserve(int count);
-
     static quint32 hash(std::string_view bytes);
     // The number of the bytes, or -1 when they were never added.
     int find(std::string_view bytes, quint32 hash);

@@ -9,7 +9,8 @@
 #include <numeric>
 #include <utility>
 
-QVector<Layer> LayerCollector::layers(QStringList names, int count, const std::vector<Cell> &cells)
+QVector<Layer> LayerCollector::layers(QStringList names, int count, const std::vector<Cell> &cells,
+                                      bool inOrder)
 {
     // The cells grouped by layer, each group in the order the cells came: a counting sort.
     std::vector<std::size_t> groupEnd(std::size_t(names.size()) + 1, 0);
@@ -27,8 +28,13 @@ QVector<Layer> LayerCollector::layers(QStringList names, int count, const std::v
     for (const Cell &cell : cells)
         grouped[next[std::size_t(cell.layer)]++] = Point {cell.timePoint, cell.value};
 
-    const std::vector<int> order
-            = orderByName(names.size(), [&names](int layer) { return unitsOf(names.at(layer)); });
+    std::vector<int> order;
+    if (inOrder) {
+        order.resize(std::size_t(names.size()));
+        std::iota(order.begin(), order.end(), 0);
+    } else {
+        order = orderByName(names.size(), [&names](int layer) { return unitsOf(names.at(layer)); });
+    }
     // Made blank in one go and filled in place.
     QVector<Layer> result(names.size());
     Layer *layer = result.data();

@@ -22,7 +22,8 @@ public:
     };
 
     // names[i] names layer i, and no two are equal; the layers have count time points. Ordered
-    // by name, as the data file loader orders them.
+    // by name, as the data file loader orders them; inOrder tells that the names ascend already.
     // The names move into the layers.
-    static QVector<Layer> layers(QStringList names, int count, const std::vector<Cell> &cells);
+    static QVector<Layer> layers(QStringList names, int count, const std::vector<Cell> &cells,
+                                 bool inOrder);
 };

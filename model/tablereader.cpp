@@ -1,10 +1,12 @@
 #include "model/tablereader.h"
 
 #include "model/appendmoved.h"
+#include "model/byteindex.h"
 #include "model/dataset.h"
 #include "model/layercollector.h"
 #include "model/loadlimits.h"
 #include "model/loadreport.h"
+#include "model/nameorder.h"
 #include "model/quotedtext.h"
 #include "model/recordsplitter.h"
 #include "model/tablecells.h"
@@ -18,6 +20,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -37,6 +40,8 @@ struct Table
     // Every layer, numbered as the cells number them; a wide table's columns exist even when
     // none of their cells holds a value.
     QStringList layerNames;
+    // Whether layerNames ascend as the layers are ordered.
+    bool layersInOrder = false;
     std::vector<Cell> cells;
 };
 
@@ -56,9 +61,8 @@ bool isEmptyRow(const std::vector<std::string_view> &fields)
 class RowReader
 {
 public:
-    // headerNumbers: for each column, the number of its header's text.
-    RowReader(const QStringList &header, const std::vector<int> &headerNumbers,
-              const TableLayout &layout, bool decimalCommas, Table &table, TableFailure &failure)
+    RowReader(const QStringList &header, const TableLayout &layout, bool decimalCommas,
+              Table &table, TableFailure &failure)
         : header(header)
         , layout(layout)
         , table(table)
@@ -70,14 +74,28 @@ public:
             table.valueHeader = header.at(layout.value);
             return;
         }
-        // Columns with the same header are one layer.
-        std::vector<int> layerOfHeader(headerNumbers.size(), -1);
+        // Columns with the same header are one layer. Headers in ascending order, as generated
+        // tables have them, are all distinct and already in the layers' order.
+        const auto notBefore = [&header](int a, int b) {
+            return !(unitsOf(header.at(a)) < unitsOf(header.at(b)));
+        };
+        layersInOrder = std::adjacent_find(layout.layers.begin(), layout.layers.end(), notBefore)
+                == layout.layers.end();
+        if (layersInOrder) {
+            firstColumns = layout.layers;
+            layerOfColumn.resize(firstColumns.size());
+            std::iota(layerOfColumn.begin(), layerOfColumn.end(), 0);
+            return;
+        }
+        // Otherwise numbered by their code units, which are equal exactly where the names are.
+        ByteIndex names;
         for (const int column : layout.layers) {
-            int &layer = layerOfHeader[std::size_t(headerNumbers[std::size_t(column)])];
-            if (layer < 0) {
-                layer = int(firstColumns.size());
+            const QString &name = header.at(column);
+            const int layer
+                    = names.numberOf(std::string_view(reinterpret_cast<const char *>(name.utf16()),
+                                                      std::size_t(name.size()) * sizeof(QChar)));
+            if (layer == int(firstColumns.size()))
                 firstColumns.push_back(column);
-            }
             layerOfColumn.push_back(layer);
         }
     }
@@ -104,6 +122,7 @@ public:
         table.layerNames.reserve(int(firstColumns.size()));
         for (const int column : firstColumns)
             appendMoved(table.layerNames, std::move(names[column]));
+        table.layersInOrder = layersInOrder;
     }
     std::vector<int> timeOrder() const
     {
@@ -173,6 +192,7 @@ private:
     // The column that first names each layer of a wide table.
     std::vector<int> firstColumns;
     std::vector<int> lineOfLabel;
+    bool layersInOrder = false;
 };
 
 // A wide table's cell that is no number, in a column of text: the user likely wants other
@@ -208,15 +228,9 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     if (!records.next())
         return quoteLeftOpen();
     QStringList header;
-    // Each column's header numbered by its text, which tells the columns that are one layer.
-    std::vector<int> headerNumbers;
-    TextNumbers headerTexts;
-    headerTexts.reserve(int(records.fields().size()));
-    for (const std::string_view field : records.fields()) {
+    header.reserve(int(records.fields().size()));
+    for (const std::string_view field : records.fields())
         appendMoved(header, decodeUtf8Inside(field));
-        bool added = false;
-        headerNumbers.push_back(headerTexts.find(field, added));
-    }
     const int headerLine = records.line();
 
     TableFailure cellFailure;
@@ -224,7 +238,7 @@ bool readTable(std::string_view text, const QStringList &columns, Table &table,
     const bool named = chooser.start(header, columns, decimalCommas, cellFailure);
     std::optional<RowReader> rows;
     const auto startRows = [&](const TableLayout &layout) {
-        rows.emplace(header, headerNumbers, layout, decimalCommas, table, cellFailure);
+        rows.emplace(header, layout, decimalCommas, table, cellFailure);
     };
     if (named && !chooser.needsCells())
         startRows(chooser.layout());
@@ -329,7 +343,8 @@ bool fill(const QString &fileName, Table &table, qint64 memory, DataSet &data, L
 
     data.source = fileName;
     data.count = labels.size();
-    data.layers = LayerCollector::layers(std::move(table.layerNames), labels.size(), table.cells);
+    data.layers = LayerCollector::layers(std::move(table.layerNames), labels.size(), table.cells,
+                                         table.layersInOrder);
     data.timeLabels = labels;
     data.timeHeader = table.timeHeader;
     data.valueHeader = table.valueHeader;

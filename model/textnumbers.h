@@ -10,12 +10,6 @@
 class TextNumbers
 {
 public:
-    // Room for this many texts, for a caller that knows how many may come.
-    void reserve(int count)
-    {
-        keys.reserve(count);
-        successor.reserve(std::size_t(count));
-    }
     // The number of the text; added with the next number when it is new.
     int find(std::string_view raw, bool &added);
     int size() const { return keys.size(); }

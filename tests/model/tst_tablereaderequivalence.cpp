@@ -93,8 +93,11 @@ const QList<QByteArray> headers {"Alpha", "Beta", "x",    "",    "\xC3\xA9t\xC3\
 class TableWriter
 {
 public:
-    explicit TableWriter(quint32 seed)
+    // ascendingHeaders: a wide table's layer columns in ascending order of their names, as
+    // generated tables have them, which the reader takes as distinct and in order.
+    TableWriter(quint32 seed, bool ascendingHeaders)
         : random(seed)
+        , ascendingHeaders(ascendingHeaders)
     { }
 
     QByteArray table()
@@ -110,8 +113,15 @@ public:
         QByteArrayList header;
         for (int c = 0; c < columns; ++c) {
             const bool named = longForm && chance(60);
-            header.append(field(named ? pick(roleNames.at(roleOfColumn[c])) : pick(headers)));
+            header.append(named ? pick(roleNames.at(roleOfColumn[c])) : pick(headers));
         }
+        if (ascendingHeaders && !longForm)
+            std::sort(header.begin() + 1, header.end(),
+                      [](const QByteArray &a, const QByteArray &b) {
+                          return QString::fromUtf8(a) < QString::fromUtf8(b);
+                      });
+        for (QByteArray &name : header)
+            name = field(name);
         text += header.join(delimiter);
         const int rows = between(longForm ? 2 : 0, 30);
         // A long table's time labels are numbers or dates, which its time column needs.
@@ -217,6 +227,7 @@ private:
     }
 
     std::mt19937 random;
+    const bool ascendingHeaders;
     QByteArray delimiter;
     QByteArray ending;
     int labelKind = 0;
@@ -244,14 +255,18 @@ private slots:
 void tst_TableReaderEquivalence::readsAsStringReaderDid_data()
 {
     QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("ascendingHeaders");
     for (quint32 seed = 1; seed <= 4000; ++seed)
-        QTest::addRow("seed %u", seed) << seed;
+        QTest::addRow("seed %u", seed) << seed << false;
+    for (quint32 seed = 1; seed <= 1000; ++seed)
+        QTest::addRow("ascending headers, seed %u", seed) << seed << true;
 }
 
 void tst_TableReaderEquivalence::readsAsStringReaderDid()
 {
     QFETCH(quint32, seed);
-    const QByteArray bytes = TableWriter(seed).table();
+    QFETCH(bool, ascendingHeaders);
+    const QByteArray bytes = TableWriter(seed, ascendingHeaders).table();
     const QString text = QString::fromUtf8(bytes);
     std::string_view view(bytes.constData(), std::size_t(bytes.size()));
     if (view.substr(0, 3) == "\xEF\xBB\xBF")
