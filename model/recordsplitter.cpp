@@ -72,16 +72,25 @@ char RecordSplitter::delimiterOf(std::string_view text)
     if (line.find(quote) != std::string_view::npos) {
         countOutsideQuotes(text, counts);
     } else {
-        std::size_t i = 0;
-        for (; i + 8 <= line.size(); i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, line.data() + i, 8);
-            for (std::size_t k = 0; k < candidates.size(); ++k)
-                counts[k] += zeroBytes(word ^ ones * static_cast<unsigned char>(candidates[k]));
-        }
-        for (; i < line.size(); ++i) {
-            for (std::size_t k = 0; k < candidates.size(); ++k)
-                counts[k] += line[i] == candidates[k];
+        std::array<bool, 3> occurs {};
+        for (std::size_t k = 0; k < candidates.size(); ++k)
+            occurs[k] = line.find(candidates[k]) != std::string_view::npos;
+        // Most first lines hold one of the candidates only, which wins whatever its count; a
+        // search for each is much faster than counting.
+        if (std::count(occurs.begin(), occurs.end(), true) < 2) {
+            std::copy(occurs.begin(), occurs.end(), counts.begin());
+        } else {
+            std::size_t i = 0;
+            for (; i + 8 <= line.size(); i += 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, line.data() + i, 8);
+                for (std::size_t k = 0; k < candidates.size(); ++k)
+                    counts[k] += zeroBytes(word ^ ones * static_cast<unsigned char>(candidates[k]));
+            }
+            for (; i < line.size(); ++i) {
+                for (std::size_t k = 0; k < candidates.size(); ++k)
+                    counts[k] += line[i] == candidates[k];
+            }
         }
     }
     const auto best = std::max_element(counts.begin(), counts.end());

@@ -9,15 +9,14 @@
 
 namespace {
 
-// A first line of letters, blanks and candidates, long enough to span several words and end
-// within one, followed by a line whose candidates must not count.
-std::string randomLines(quint32 seed)
+// A first line of the bytes given, long enough to span several words and end within one,
+// followed by a line whose candidates must not count.
+std::string randomLines(quint32 seed, const std::string &bytes)
 {
     std::mt19937 random(seed);
     const auto between = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
-    static const std::string bytes = "ab ,;\t\xC3\xA9";
     std::string text;
     for (int k = between(0, 60); k > 0; --k)
         text += bytes[std::size_t(between(0, int(bytes.size()) - 1))];
@@ -40,6 +39,12 @@ char mostFrequent(const std::string &text)
         }
     }
     return best;
+}
+
+// Bytes as a row name shows them, the tab spelled out.
+QByteArray plainName(QByteArray bytes)
+{
+    return bytes.replace('\t', "<tab>");
 }
 
 } // namespace
@@ -83,15 +88,28 @@ void tst_RecordSplitter::findsTheDelimiter()
 void tst_RecordSplitter::countsEveryCandidateOfAnUnquotedLine_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 500; ++seed)
-        QTest::addRow("seed %u", seed) << seed;
+    QTest::addColumn<QByteArray>("bytes");
+    // Letters, blanks and candidates; then lines with one candidate or none, and lines that hold
+    // every candidate but one.
+    const QList<QByteArray> alphabets {"ab ,;\t\xC3\xA9", "ab ,\xC3\xA9", "ab ;", "ab\t", "ab ",
+                                       "ab;\t",           "ab,\t",        "ab,;"};
+    for (const QByteArray &bytes : alphabets) {
+        for (quint32 seed = 1; seed <= 500; ++seed) {
+            if (bytes == alphabets.first())
+                QTest::addRow("seed %u", seed) << seed << bytes;
+            else
+                QTest::addRow("%s, seed %u", plainName(bytes).constData(), seed) << seed << bytes;
+        }
+    }
 }
 
-// Eight bytes at a time, the counts are those of one byte at a time.
+// Counted eight bytes at a time, or searched for where fewer than two candidates occur, the
+// delimiter is the one a count byte by byte finds.
 void tst_RecordSplitter::countsEveryCandidateOfAnUnquotedLine()
 {
     QFETCH(quint32, seed);
-    const std::string text = randomLines(seed);
+    QFETCH(QByteArray, bytes);
+    const std::string text = randomLines(seed, bytes.toStdString());
     QCOMPARE(RecordSplitter::delimiterOf(text), mostFrequent(text));
 }
 
