@@ -119,10 +119,21 @@ public:
     // visit every name twice more, to share it and to release the header's share.
     void nameLayers(QStringList &names)
     {
+        table.layersInOrder = layersInOrder;
+        // Mostly the time is the first column and each other column a layer of its own: the
+        // header less its first name then names the layers as it stands.
+        int next = 1;
+        const bool allButFirst = int(firstColumns.size()) + 1 == names.size()
+                && std::all_of(firstColumns.begin(), firstColumns.end(),
+                               [&next](int first) { return first == next++; });
+        if (allButFirst) {
+            names.removeFirst();
+            table.layerNames.swap(names);
+            return;
+        }
         table.layerNames.reserve(int(firstColumns.size()));
         for (const int column : firstColumns)
             appendMoved(table.layerNames, std::move(names[column]));
-        table.layersInOrder = layersInOrder;
     }
     std::vector<int> timeOrder() const
     {
