@@ -47,6 +47,10 @@ struct Table
 
 bool isBlankField(std::string_view raw)
 {
+    // Most fields start with a visible ASCII character, which no trimming takes away.
+    const unsigned char first = raw.empty() ? 0 : static_cast<unsigned char>(raw.front());
+    if (first > ' ' && first < 0x80)
+        return false;
     QByteArray scratch;
     return TableCells::isBlank(TableCells::cellText(raw, scratch));
 }
