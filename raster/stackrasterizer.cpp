@@ -61,6 +61,9 @@ struct PreparedLayer
     double reach = 1.0;
     double left = 0.0;
     double right = -1.0;
+    // The device sub-pixel columns beyond which the pen hides the fill.
+    int fillFirst = INT_MIN;
+    int fillLast = INT_MAX;
 };
 
 struct Workspace
@@ -107,6 +110,17 @@ PreparedLayer prepare(const StackLayer &layer, const QTransform &toSub, int rows
     const bool hiddenFill
             = p.pen.on && p.pen.colour[3] == 1.0f && upright && layer.thickness <= p.penWidth;
     p.fill = paintOf(layer.brush.color(), layer.brush.style() != Qt::NoBrush && !hiddenFill);
+    // The same holds where the fill is that thin over a range of x; the columns there are left
+    // out, with one to spare on either side.
+    const bool thickOnlyWithin = std::isfinite(layer.thickFrom) || std::isfinite(layer.thickTo);
+    if (p.fill.on && p.pen.on && p.pen.colour[3] == 1.0f && upright && thickOnlyWithin) {
+        const double a = toSub.m11() * layer.thickFrom + toSub.dx();
+        const double b = toSub.m11() * layer.thickTo + toSub.dx();
+        constexpr double far = 1e9;
+        p.fillFirst = int(std::floor(std::clamp(std::min(a, b), -far, far))) - 1;
+        p.fillLast = int(std::ceil(std::clamp(std::max(a, b), -far, far))) + 1;
+        p.fill.on = layer.thickFrom <= layer.thickTo;
+    }
     if ((!p.fill.on && !p.pen.on) || layer.outline.isEmpty())
         return p;
     const QRectF bounds = toSub.mapRect(layer.outline.controlPointRect());
@@ -228,7 +242,10 @@ void paintLayer(Workspace &ws, const PreparedLayer &layer, const QTransform &toS
             ws.stroke.addRun(ws.points.data(), ws.runs[r], ws.coverage);
         ws.canvas.paintUnder(ws.coverage, layer.pen.colour);
     }
-    if (layer.fill.on) {
+    const int fillFirst = std::max(ws.coverage.activeFirst(), layer.fillFirst);
+    const int fillLast = std::min(ws.coverage.activeLast(), layer.fillLast);
+    if (layer.fill.on && fillFirst <= fillLast) {
+        ws.coverage.setActiveColumns(fillFirst, fillLast);
         for (const PointRun &run : ws.runs) {
             for (int k = run.first; k + 1 < run.first + run.count; ++k) {
                 const DevicePoint &a = ws.points[k];

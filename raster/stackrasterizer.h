@@ -26,6 +26,10 @@ struct StackLayer
     // The pen leaves out the first this many subpaths of the outline: a layer painted later
     // strokes the same lines with the same pen.
     int unstrokedSubpaths = 0;
+    // The fill is thicker than the pen only between these x, in the outline's units; beyond
+    // them the pen hides it, as it hides a fill no thicker than the pen anywhere.
+    double thickFrom = -qInf();
+    double thickTo = qInf();
 };
 
 // How a stack is split into work; neither changes a pixel.

@@ -33,6 +33,15 @@ public:
     // No vertical line through the fill is longer than this (infinite until set).
     double thickness() const { return thickest; }
     void setThickness(double thickness) { thickest = thickness; }
+    // Nor longer than the pen is wide beyond the scene x from thickFrom to thickTo (the whole
+    // line until set; thickFrom above thickTo where it is nowhere longer).
+    double thickFrom() const { return thickStart; }
+    double thickTo() const { return thickEnd; }
+    void setThickRange(double from, double to)
+    {
+        thickStart = from;
+        thickEnd = to;
+    }
 
     // The band this layer is drawn with, together with its neighbours (null when drawn alone).
     const std::shared_ptr<const PenBand> &band() const { return joinedBand; }
@@ -47,4 +56,6 @@ private:
     bool upperEdgeAbove = false;
     mutable std::shared_ptr<const OutlineShape> preparedOutline;
     double thickest = qInf();
+    double thickStart = -qInf();
+    double thickEnd = qInf();
 };

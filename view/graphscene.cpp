@@ -37,6 +37,26 @@ double thickness(const Layer &layer, double yScale, bool &negative)
     return double(largest) * std::abs(yScale);
 }
 
+// The scene x from the first to the last stretch between two time points where the layer may
+// be thicker than width, by the same reasoning; the first above the last when there is none.
+std::pair<double, double> thickRange(const Layer &layer, double xStep, double yScale, double width)
+{
+    double from = qInf();
+    double to = -qInf();
+    const int n = layer.values.size();
+    // A lone time point is held for one step, as the layouter draws it.
+    const auto size = [&](int i) { return std::abs(layer.values.at(std::min(i, n - 1))); };
+    for (int j = layer.outlineFirst + 1; j <= layer.outlineLast && n > 0; ++j) {
+        if (double(std::max(size(j - 1), size(j))) * std::abs(yScale) > width) {
+            const double a = (j - 1) * xStep;
+            const double b = j * xStep;
+            from = std::min({from, a, b});
+            to = std::max({to, a, b});
+        }
+    }
+    return {from, to};
+}
+
 } // namespace
 
 GraphScene::GraphScene(QObject *parent)
@@ -164,6 +184,9 @@ void GraphScene::redraw(DataSet &data)
         items.append(item);
         thin.append(!negative && thickest <= layerPen.widthF());
         item->setThickness(thickest);
+        const std::pair<double, double> thick
+                = thickRange(*layer, xStep, yScale, layerPen.widthF());
+        item->setThickRange(thick.first, thick.second);
         item->setPen(layerPen);
         item->setBrush(QBrush(layer->color, Qt::SolidPattern));
         addItem(item);

@@ -70,7 +70,8 @@ bool renderInStrips(const QGraphicsScene &scene, QImage &image, const QRectF &so
                 continue;
             }
             layers.append({layer->path(), layer->brush(), layer->pen(), layer->outlineShape(),
-                           layer->thickness(), layer->upperEdgeDrawnAbove() && once ? 1 : 0});
+                           layer->thickness(), layer->upperEdgeDrawnAbove() && once ? 1 : 0,
+                           layer->thickFrom(), layer->thickTo()});
             onePen = onePen && layer->pen() == layers.first().pen;
             layerItems.append(layer);
             layerBands.append(nullptr);

@@ -1,6 +1,7 @@
 #include "../view/accuracychecks.h"
 
 #include "raster/stackrasterizer.h"
+#include "view/graphitem.h"
 
 #include <QGraphicsPathItem>
 #include <QImage>
@@ -19,6 +20,11 @@ QVector<StackLayer> layersOf(const QGraphicsScene &scene)
     for (QGraphicsItem *item : scene.items(Qt::AscendingOrder)) {
         if (auto *layer = dynamic_cast<QGraphicsPathItem *>(item))
             layers.append({layer->path(), layer->brush(), layer->pen(), nullptr});
+        // With the range where the scene found each layer thicker than its pen.
+        if (auto *layer = dynamic_cast<GraphItem *>(item)) {
+            layers.last().thickFrom = layer->thickFrom();
+            layers.last().thickTo = layer->thickTo();
+        }
     }
     return layers;
 }
@@ -64,6 +70,8 @@ private slots:
     void exactCoverage();
     void firstSubpathsLeftUnstroked_data();
     void firstSubpathsLeftUnstroked();
+    void fillLeftOutBeyondItsThickRange_data();
+    void fillLeftOutBeyondItsThickRange();
     void unsupportedLayersAreLeftToQt_data();
     void unsupportedLayersAreLeftToQt();
 };
@@ -214,6 +222,55 @@ void TestStackRasterizer::firstSubpathsLeftUnstroked()
     QVERIFY(!image.isNull());
     QCOMPARE(qAlpha(image.pixel(50, 5)), firstAlpha);
     QCOMPARE(qAlpha(image.pixel(50, 20)), secondAlpha);
+}
+
+void TestStackRasterizer::fillLeftOutBeyondItsThickRange_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<QColor>("penColour");
+    QTest::addColumn<QString>("filled");
+
+    const QColor black(Qt::black);
+    const QColor translucent(0, 0, 0, 128);
+    QTest::newRow("thick anywhere") << -qInf() << qInf() << black << "LMR";
+    QTest::newRow("thick in the middle third") << 35.0 << 65.0 << black << "M";
+    QTest::newRow("thick from the middle on") << 35.0 << qInf() << black << "MR";
+    QTest::newRow("thick nowhere") << 1.0 << 0.0 << black << "";
+    QTest::newRow("a translucent pen hides nothing") << 35.0 << 65.0 << translucent << "LMR";
+}
+
+// Where the caller says the fill is no thicker than an opaque pen, the pen hides it and it is
+// left out; within the range it is painted, in strips of any width alike.
+void TestStackRasterizer::fillLeftOutBeyondItsThickRange()
+{
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(QColor, penColour);
+    QFETCH(QString, filled);
+
+    QPen pen = outlinePen(1.0);
+    pen.setColor(penColour);
+    StackLayer layer {rectangle(5, 5, 95, 25), QBrush(Qt::red), pen, nullptr};
+    layer.thickFrom = from;
+    layer.thickTo = to;
+    const QImage whole = painted({layer}, QSize(100, 30), QImage::Format_ARGB32, QColor(0, 0, 0, 0),
+                                 QTransform(), StackPaintOptions());
+    QVERIFY(!whole.isNull());
+    StackPaintOptions narrow;
+    narrow.stripWidth = 7;
+    QCOMPARE(painted({layer}, QSize(100, 30), QImage::Format_ARGB32, QColor(0, 0, 0, 0),
+                     QTransform(), narrow),
+             whole);
+    // Inside the outline, well away from the pen.
+    QString found;
+    for (const auto &[x, third] : {std::pair {20, 'L'}, {50, 'M'}, {80, 'R'}}) {
+        if (whole.pixel(x, 15) == qRgb(255, 0, 0))
+            found += third;
+        else
+            QCOMPARE(qAlpha(whole.pixel(x, 15)), 0);
+    }
+    QCOMPARE(found, filled);
 }
 
 void TestStackRasterizer::unsupportedLayersAreLeftToQt_data()
