@@ -4,7 +4,6 @@
 #include "model/nameorder.h"
 #include "model/utf8text.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
