@@ -83,9 +83,10 @@ public:
         const auto notBefore = [&header](int a, int b) {
             return !(unitsOf(header.at(a)) < unitsOf(header.at(b)));
         };
-        layersInOrder = std::adjacent_find(layout.layers.begin(), layout.layers.end(), notBefore)
+        table.layersInOrder
+                = std::adjacent_find(layout.layers.begin(), layout.layers.end(), notBefore)
                 == layout.layers.end();
-        if (layersInOrder) {
+        if (table.layersInOrder) {
             firstColumns = layout.layers;
             layerOfColumn.resize(firstColumns.size());
             std::iota(layerOfColumn.begin(), layerOfColumn.end(), 0);
@@ -123,7 +124,6 @@ public:
     // visit every name twice more, to share it and to release the header's share.
     void nameLayers(QStringList &names)
     {
-        table.layersInOrder = layersInOrder;
         // Mostly the time is the first column and each other column a layer of its own: the
         // header less its first name then names the layers as it stands.
         int next = 1;
@@ -207,7 +207,6 @@ private:
     // The column that first names each layer of a wide table.
     std::vector<int> firstColumns;
     std::vector<int> lineOfLabel;
-    bool layersInOrder = false;
 };
 
 // A wide table's cell that is no number, in a column of text: the user likely wants other

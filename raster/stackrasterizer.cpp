@@ -107,13 +107,13 @@ PreparedLayer prepare(const StackLayer &layer, const QTransform &toSub, int rows
     // Vertical lines stay vertical, so the pen, covering all within half its width of either
     // edge, covers every point of a fill that thin.
     const bool upright = toSub.m12() == 0.0 && toSub.m21() == 0.0;
-    const bool hiddenFill
-            = p.pen.on && p.pen.colour[3] == 1.0f && upright && layer.thickness <= p.penWidth;
+    const bool penHides = p.pen.on && p.pen.colour[3] == 1.0f && upright;
+    const bool hiddenFill = penHides && layer.thickness <= p.penWidth;
     p.fill = paintOf(layer.brush.color(), layer.brush.style() != Qt::NoBrush && !hiddenFill);
     // The same holds where the fill is that thin over a range of x; the columns there are left
     // out, with one to spare on either side.
     const bool thickOnlyWithin = std::isfinite(layer.thickFrom) || std::isfinite(layer.thickTo);
-    if (p.fill.on && p.pen.on && p.pen.colour[3] == 1.0f && upright && thickOnlyWithin) {
+    if (p.fill.on && penHides && thickOnlyWithin) {
         const double a = toSub.m11() * layer.thickFrom + toSub.dx();
         const double b = toSub.m11() * layer.thickTo + toSub.dx();
         constexpr double far = 1e9;

@@ -184,9 +184,12 @@ void GraphScene::redraw(DataSet &data)
         items.append(item);
         thin.append(!negative && thickest <= layerPen.widthF());
         item->setThickness(thickest);
-        const std::pair<double, double> thick
-                = thickRange(*layer, xStep, yScale, layerPen.widthF());
-        item->setThickRange(thick.first, thick.second);
+        // A layer that thin everywhere has its fill hidden whatever the range.
+        if (thickest > layerPen.widthF()) {
+            const std::pair<double, double> thick
+                    = thickRange(*layer, xStep, yScale, layerPen.widthF());
+            item->setThickRange(thick.first, thick.second);
+        }
         item->setPen(layerPen);
         item->setBrush(QBrush(layer->color, Qt::SolidPattern));
         addItem(item);
