@@ -8,7 +8,7 @@ void CoverageColumns::reset(int left, int width, int rows)
 {
     stripLeft = left;
     stripWidth = width;
-    rowCount = rows;
+    bottomEdge = double(rows);
     // One row more for what a line's last row carries down, one more as the sum's end.
     stride = std::size_t(rows) + 2;
     // Kept all zero between strips, since every cell written is cleared when it is read.
@@ -38,12 +38,14 @@ void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
     }
     if (x1 <= activeLeft || x0 >= activeRight)
         return;
-    const double bottomEdge = double(rowCount);
-    if (std::min(y0, y1) >= 0.0 && std::max(y0, y1) <= bottomEdge) {
+    if (std::min(y0, y1) >= 0.0 && std::max(y0, y1) <= bottomEdge)
         addClamped(x0, y0, x1, y1, sign);
-        return;
-    }
+    else
+        addFolded(x0, y0, x1, y1, sign);
+}
 
+void CoverageColumns::addFolded(double x0, double y0, double x1, double y1, float sign)
+{
     // Above the canvas a line covers every row below it, exactly as the same line on the top
     // edge does; below it, it covers nothing. So the parts beyond are moved onto the edges.
     const double edges[2] = {0.0, bottomEdge};
@@ -71,80 +73,17 @@ void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
     }
 }
 
-namespace {
-
-// The cells of a strip's columns a line adds to, with its signed width per row crossed.
-struct ColumnCut
-{
-    float *cells;
-    std::size_t stride;
-    CoverageColumns::RowSpan *touched;
-    int stripLeft;
-    float sign;
-    double lineWidth;
-    double lineHeight;
-    // Signed, per row crossed; divided out by the first column that crosses rows, if any.
-    float rowWidth = 0.0f;
-    bool hasRowWidth = false;
-
-    // The part of the line within column c: span wide, from height yl to yr.
-    void add(int c, float span, double yl, double yr)
-    {
-        const double lo = std::min(yl, yr);
-        const double hi = std::max(yl, yr);
-        // Signed, and from here in single precision, relative to the rows.
-        const float width = sign * span;
-        const std::size_t k = std::size_t(c - stripLeft);
-        float *d = cells + k * stride;
-        const int ra = int(lo);
-        const int rb = int(hi);
-        CoverageColumns::RowSpan &rows = touched[k];
-        rows.first = std::min(rows.first, ra);
-        rows.last = std::max(rows.last, rb + 1);
-        const float fa = float(lo - ra);
-        const float fb = float(hi - rb);
-        if (ra == rb) {
-            const float above = width * ((fa + fb) * 0.5f);
-            d[ra] += width - above;
-            d[ra + 1] += above;
-            return;
-        }
-        // The first and last rows are crossed in part, those between from top to bottom; a
-        // line that crosses rows is not level, so its height is not zero.
-        if (!hasRowWidth) {
-            rowWidth = sign * float(lineWidth / std::abs(lineHeight));
-            hasRowWidth = true;
-        }
-        const float half = rowWidth * 0.5f;
-        const float firstWidth = rowWidth * (1.0f - fa);
-        const float firstAbove = firstWidth * (fa + 1.0f) * 0.5f;
-        d[ra] += firstWidth - firstAbove;
-        d[ra + 1] += firstAbove;
-        for (int r = ra + 1; r < rb; ++r) {
-            d[r] += half;
-            d[r + 1] += half;
-        }
-        const float lastWidth = rowWidth * fb;
-        const float lastAbove = lastWidth * fb * 0.5f;
-        d[rb] += lastWidth - lastAbove;
-        d[rb + 1] += lastAbove;
-    }
-};
-
-} // namespace
-
 // Column by column: each row the line crosses in a column gets the area of the cell below it,
 // and the row after that the rest of the line's width there, which the running sum carries
 // further down. The height at a column's edge is always computed from the line's ends, so it
 // is the same whichever strip asks.
 void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, float sign)
 {
-    if (!(xb > xa))
-        return;
     // Both are clamped to the active columns first, which are never negative, so truncation
     // rounds down (no call to floor or ceil, which this loop cannot afford).
     const double from = std::max(xa, activeLeft);
     const double to = std::min(xb, activeRight);
+    // Also false for a piece of no width.
     if (!(to > from))
         return;
     const int first = int(from);
@@ -153,26 +92,70 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
         --last;
     const double dx = xb - xa;
     const double dy = yb - ya;
-    ColumnCut cut {cells.data(), stride, touched.data(), stripLeft, sign, dx, dy};
-    const double lastRight = double(last) + 1.0;
-    // A line within one column, as many are, needs no height between its ends.
-    if (first == last && from == xa && xb <= lastRight) {
-        cut.add(first, float(dx), ya, yb);
-        return;
-    }
     const double slope = dy / dx;
-    double xl = from;
-    double yl = from == xa ? ya : ya + (from - xa) * slope;
-    // Every column but the last ends at its right edge, which the line passes.
-    for (int c = first; c < last; ++c) {
-        const double right = double(c) + 1.0;
-        const double yr = ya + (right - xa) * slope;
-        cut.add(c, float(right - xl), yl, yr);
-        xl = right;
-        yl = yr;
-    }
+    const double lastRight = double(last) + 1.0;
     const bool ends = xb <= lastRight;
-    const double xr = ends ? xb : lastRight;
-    const double yr = ends ? yb : ya + (lastRight - xa) * slope;
-    cut.add(last, float(xr - xl), yl, yr);
+    const double xEnd = ends ? xb : lastRight;
+    const double yEnd = ends ? yb : ya + (lastRight - xa) * slope;
+    // Signed, per row crossed; divided out by the first column that crosses rows, if any (and
+    // again while it is zero, which gives zero again).
+    float rowWidth = 0.0f;
+    const std::size_t k = std::size_t(first - stripLeft);
+    float *d = cells.data() + k * stride;
+    RowSpan *rows = touched.data() + k;
+    double xl = from;
+    const double yl = from == xa ? ya : ya + (from - xa) * slope;
+    // The row of a column's left edge and how far down it, taken over from the column before.
+    int rowL = int(yl);
+    float inL = float(yl - rowL);
+    double right = double(first) + 1.0;
+    for (int columns = last - first;; --columns) {
+        // Every column but the last ends at its right edge, which the line passes.
+        const bool isLast = columns == 0;
+        const double xr = isLast ? xEnd : right;
+        const double yr = isLast ? yEnd : ya + (right - xa) * slope;
+        const int rowR = int(yr);
+        const float inR = float(yr - rowR);
+        // Signed, and from here in single precision, relative to the rows.
+        const float width = sign * float(xr - xl);
+        const int ra = std::min(rowL, rowR);
+        const int rb = std::max(rowL, rowR);
+        rows->first = std::min(rows->first, ra);
+        rows->last = std::max(rows->last, rb + 1);
+        if (ra == rb) {
+            // The same sum whichever edge is the higher.
+            const float above = width * ((inL + inR) * 0.5f);
+            d[ra] += width - above;
+            d[ra + 1] += above;
+        } else {
+            // The first and last rows are crossed in part, those between from top to bottom;
+            // a line that crosses rows is not level, so its height is not zero.
+            if (rowWidth == 0.0f)
+                rowWidth = sign * float(dx / std::abs(dy));
+            const bool rising = rowR < rowL;
+            const float fa = rising ? inR : inL;
+            const float fb = rising ? inL : inR;
+            const float half = rowWidth * 0.5f;
+            const float firstWidth = rowWidth * (1.0f - fa);
+            const float firstAbove = firstWidth * (fa + 1.0f) * 0.5f;
+            d[ra] += firstWidth - firstAbove;
+            d[ra + 1] += firstAbove;
+            for (int r = ra + 1; r < rb; ++r) {
+                d[r] += half;
+                d[r + 1] += half;
+            }
+            const float lastWidth = rowWidth * fb;
+            const float lastAbove = lastWidth * fb * 0.5f;
+            d[rb] += lastWidth - lastAbove;
+            d[rb + 1] += lastAbove;
+        }
+        if (isLast)
+            return;
+        xl = xr;
+        rowL = rowR;
+        inL = inR;
+        d += stride;
+        ++rows;
+        right += 1.0;
+    }
 }

@@ -48,11 +48,14 @@ public:
     };
 
 private:
+    // A line running to the right, partly beyond the top or bottom of the canvas.
+    void addFolded(double x0, double y0, double x1, double y1, float sign);
     void addClamped(double xa, double ya, double xb, double yb, float sign);
 
     int stripLeft = 0;
     int stripWidth = 0;
-    int rowCount = 0;
+    // The canvas's bottom edge.
+    double bottomEdge = 0.0;
     std::size_t stride = 0;
     // The active columns' left and right edges.
     double activeLeft = 0.0;
