@@ -27,25 +27,30 @@ void CoverageColumns::setActiveColumns(int first, int last)
 
 void CoverageColumns::addLine(double x0, double y0, double x1, double y1)
 {
-    // Also false for a coordinate that is not a number or infinite (or whose sum overflows).
-    if (x0 == x1 || !std::isfinite(x0 + x1 + y0 + y1))
-        return;
     float sign = 1.0f;
     if (x0 > x1) {
         std::swap(x0, x1);
         std::swap(y0, y1);
         sign = -1.0f;
     }
-    if (x1 <= activeLeft || x0 >= activeRight)
-        return;
-    if (std::min(y0, y1) >= 0.0 && std::max(y0, y1) <= bottomEdge)
+    // Most lines lie within the active columns and the canvas, which also makes them finite.
+    if (x0 >= activeLeft && x1 <= activeRight && y0 >= 0.0 && y1 >= 0.0 && y0 <= bottomEdge
+        && y1 <= bottomEdge)
         addClamped(x0, y0, x1, y1, sign);
     else
-        addFolded(x0, y0, x1, y1, sign);
+        addBeyond(x0, y0, x1, y1, sign);
 }
 
-void CoverageColumns::addFolded(double x0, double y0, double x1, double y1, float sign)
+void CoverageColumns::addBeyond(double x0, double y0, double x1, double y1, float sign)
 {
+    // Also true for a coordinate that is not a number or infinite (or whose sum overflows).
+    if (!std::isfinite(x0 + x1 + y0 + y1) || x1 <= activeLeft || x0 >= activeRight)
+        return;
+    if (std::min(y0, y1) >= 0.0 && std::max(y0, y1) <= bottomEdge) {
+        addClamped(x0, y0, x1, y1, sign);
+        return;
+    }
+
     // Above the canvas a line covers every row below it, exactly as the same line on the top
     // edge does; below it, it covers nothing. So the parts beyond are moved onto the edges.
     const double edges[2] = {0.0, bottomEdge};

@@ -48,8 +48,9 @@ public:
     };
 
 private:
-    // A line running to the right, partly beyond the top or bottom of the canvas.
-    void addFolded(double x0, double y0, double x1, double y1, float sign);
+    // A line running to the right (unless it is not finite) that reaches beyond the active
+    // columns or the canvas.
+    void addBeyond(double x0, double y0, double x1, double y1, float sign);
     void addClamped(double xa, double ya, double xb, double yb, float sign);
 
     int stripLeft = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -89,6 +90,8 @@ class TestCoverageColumns : public QObject
 private slots:
     void exactCoverageOfRandomLines_data();
     void exactCoverageOfRandomLines();
+    void nonFiniteLinesAddNothing_data();
+    void nonFiniteLinesAddNothing();
 };
 
 void TestCoverageColumns::exactCoverageOfRandomLines_data()
@@ -155,6 +158,45 @@ void TestCoverageColumns::exactCoverageOfRandomLines()
                 QCOMPARE(double(cells[r]), 0.0);
             QCOMPARE(double(sum), expected);
         }
+    }
+}
+
+void TestCoverageColumns::nonFiniteLinesAddNothing_data()
+{
+    QTest::addColumn<double>("x0");
+    QTest::addColumn<double>("y0");
+    QTest::addColumn<double>("x1");
+    QTest::addColumn<double>("y1");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("x0 not a number") << nan << 3.5 << 9.25 << 7.0;
+    QTest::newRow("x1 not a number") << 8.5 << 3.5 << nan << 7.0;
+    QTest::newRow("y0 not a number") << 8.5 << nan << 9.25 << 7.0;
+    QTest::newRow("y1 not a number") << 8.5 << 3.5 << 9.25 << nan;
+    QTest::newRow("y1 not a number, leftwards") << 9.25 << 3.5 << 8.5 << nan;
+    QTest::newRow("x0 infinite") << -inf << 3.5 << 9.25 << 7.0;
+    QTest::newRow("x1 infinite") << 8.5 << 3.5 << inf << 7.0;
+    QTest::newRow("y0 infinite") << 8.5 << -inf << 9.25 << 7.0;
+    QTest::newRow("y1 infinite") << 8.5 << 3.5 << 9.25 << inf;
+    QTest::newRow("sum overflows") << 8.5 << 1.5e308 << 9.25 << 1.5e308;
+}
+
+// Such lines are left out, wherever their other ends lie.
+void TestCoverageColumns::nonFiniteLinesAddNothing()
+{
+    QFETCH(double, x0);
+    QFETCH(double, y0);
+    QFETCH(double, x1);
+    QFETCH(double, y1);
+
+    CoverageColumns coverage;
+    coverage.reset(6, 20, 24);
+    coverage.addLine(x0, y0, x1, y1);
+    for (int c = 0; c < coverage.width(); ++c) {
+        int first = 0;
+        int last = 0;
+        QVERIFY(!coverage.takeRows(c, first, last));
     }
 }
 
