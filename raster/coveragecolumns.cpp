@@ -102,9 +102,9 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
     const bool ends = xb <= lastRight;
     const double xEnd = ends ? xb : lastRight;
     const double yEnd = ends ? yb : ya + (lastRight - xa) * slope;
-    // Signed, per row crossed; divided out by the first column that crosses rows, if any (and
-    // again while it is zero, which gives zero again).
-    float rowWidth = 0.0f;
+    // Signed, per row crossed (a level line crosses none); divided out at once, since most
+    // lines cross rows somewhere.
+    const float rowWidth = dy != 0.0 ? sign * float(dx / std::abs(dy)) : 0.0f;
     const std::size_t k = std::size_t(first - stripLeft);
     float *d = cells.data() + k * stride;
     RowSpan *rows = touched.data() + k;
@@ -135,8 +135,6 @@ void CoverageColumns::addClamped(double xa, double ya, double xb, double yb, flo
         } else {
             // The first and last rows are crossed in part, those between from top to bottom;
             // a line that crosses rows is not level, so its height is not zero.
-            if (rowWidth == 0.0f)
-                rowWidth = sign * float(dx / std::abs(dy));
             const bool rising = rowR < rowL;
             const float fa = rising ? inR : inL;
             const float fb = rising ? inL : inR;
