@@ -69,7 +69,7 @@ float sumOf(Lanes lanes)
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
-// The two cells of a pixel's column, as bits: zero when both add nothing.
+// The two cells of a pixel's column, as bits.
 typedef std::uint64_t PairBits __attribute__((vector_size(16)));
 std::uint64_t pairBits(const float *cells)
 {
@@ -95,7 +95,9 @@ int laneMask(IntLanes test)
 // The share of each of a pixel's sub-pixels a layer covers, from the running sums there.
 Lanes coverOf(Lanes sums)
 {
-    Lanes cover = sums < 0.0f ? -sums : sums;
+    // Clearing the sign makes a negative zero positive, no matter: it counts as none either way.
+    constexpr IntLanes magnitude = {INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+    Lanes cover = Lanes(IntLanes(sums) & magnitude);
     cover = cover <= noCoverage ? 0.0f : cover;
     return cover >= 1.0f - noCoverage ? 1.0f : cover;
 }
@@ -190,30 +192,21 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
         // The running sums at the bottom of the pixel above, of the left column in the first two
         // lanes and of the right one in the last two.
         Lanes carried = {};
-        Quad cover = {};
-        bool alike = true;
         for (int y = firstPixel; y <= lastPixel; ++y) {
             const int r = y * SubRows;
-            const PairBits cells = {pairBits(left + r), pairBits(right + r)};
-            // Where no line touched the pixel's rows, they are covered as the row above them:
-            // inside a layer or outside it, most of a column.
-            if ((cells[0] | cells[1]) != 0 || r + 1 >= end) {
-                std::memset(left + r, 0, sizeof(float) * SubRows);
-                std::memset(right + r, 0, sizeof(float) * SubRows);
-                // Each sum adds one cell at a time, top to bottom, as a scalar sum would.
-                const Lanes adds = Lanes(cells);
-                const Lanes upper = carried + __builtin_shufflevector(adds, adds, 0, 0, 2, 2);
-                const Lanes sums = upper + Lanes(IntLanes(adds) & lowerOfPair);
-                carried = __builtin_shufflevector(sums, sums, 1, 1, 3, 3);
-                cover = coverOf(sums);
-                if (r + 1 >= end)
-                    cover[1] = cover[3] = 0.0f;
-                alike = laneMask(cover == cover[0]) == allLanes;
-            } else if (!alike) {
-                cover = Quad {cover[1], cover[1], cover[3], cover[3]};
-                alike = cover[1] == cover[3];
-            }
-            if (alike && cover[0] == 0.0f)
+            // Nearly every row a layer's coverage reaches holds some of its lines' cells, so
+            // they are not looked at first.
+            const Lanes cells = Lanes(PairBits {pairBits(left + r), pairBits(right + r)});
+            std::memset(left + r, 0, sizeof(float) * SubRows);
+            std::memset(right + r, 0, sizeof(float) * SubRows);
+            // Each sum adds one cell at a time, top to bottom, as a scalar sum would.
+            const Lanes upper = carried + __builtin_shufflevector(cells, cells, 0, 0, 2, 2);
+            const Lanes sums = upper + Lanes(IntLanes(cells) & lowerOfPair);
+            carried = __builtin_shufflevector(sums, sums, 1, 1, 3, 3);
+            Quad cover = coverOf(sums);
+            if (r + 1 >= end)
+                cover[1] = cover[3] = 0.0f;
+            if (laneMask(cover == 0.0f) == allLanes)
                 continue;
             // A pixel whose parts have all become opaque says so in its whole colour, which
             // its parts stand in for.
@@ -222,7 +215,7 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
                 continue;
             Parts &q = columnParts[y];
             if (!columnSplit[y]) {
-                if (alike) {
+                if (laneMask(cover == cover[0]) == allLanes) {
                     p += ((1.0f - p[3]) * cover[0]) * paint;
                     if (p[3] >= closedAlpha)
                         closed(y);
