@@ -171,6 +171,8 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
         const int end = std::min(last + 1, rowCount);
         const int firstPixel = first / SubRows;
         const int lastPixel = (end - 1) / SubRows;
+        // The pixel whose lower sub-pixels lie from end on, if one does.
+        const int cutPixel = end % SubRows != 0 ? lastPixel : -1;
         // A pixel of the group's row that becomes opaque is one fewer open there; none left
         // skips the row.
         const std::size_t group = std::size_t(x / columnsPerGroup);
@@ -204,7 +206,7 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
             const Lanes sums = upper + Lanes(IntLanes(cells) & lowerOfPair);
             carried = __builtin_shufflevector(sums, sums, 1, 1, 3, 3);
             Quad cover = coverOf(sums);
-            if (r + 1 >= end)
+            if (y == cutPixel)
                 cover[1] = cover[3] = 0.0f;
             if (laneMask(cover == 0.0f) == allLanes)
                 continue;
