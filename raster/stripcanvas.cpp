@@ -151,6 +151,9 @@ bool StripCanvas::open(int group, int firstRow, int lastRow)
 void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4])
 {
     const Colour paint = {colour[0], colour[1], colour[2], colour[3]};
+    // Each channel of the paint in every lane, for the parts of split pixels.
+    const Parts spread
+            = {Quad {} + paint[0], Quad {} + paint[1], Quad {} + paint[2], Quad {} + paint[3]};
     const int rowCount = pixelRows * SubRows;
     for (int x = 0; x < pixelColumns; ++x) {
         int top[2];
@@ -194,18 +197,23 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
         // The running sums at the bottom of the pixel above, of the left column in the first two
         // lanes and of the right one in the last two.
         Lanes carried = {};
+        Quad cover = {};
         for (int y = firstPixel; y <= lastPixel; ++y) {
             const int r = y * SubRows;
-            // Nearly every row a layer's coverage reaches holds some of its lines' cells, so
-            // they are not looked at first.
             const Lanes cells = Lanes(PairBits {pairBits(left + r), pairBits(right + r)});
-            std::memset(left + r, 0, sizeof(float) * SubRows);
-            std::memset(right + r, 0, sizeof(float) * SubRows);
-            // Each sum adds one cell at a time, top to bottom, as a scalar sum would.
-            const Lanes upper = carried + __builtin_shufflevector(cells, cells, 0, 0, 2, 2);
-            const Lanes sums = upper + Lanes(IntLanes(cells) & lowerOfPair);
-            carried = __builtin_shufflevector(sums, sums, 1, 1, 3, 3);
-            Quad cover = coverOf(sums);
+            // Where no line touched the pixel's rows, they are covered as the row above them:
+            // inside a large layer, most of a column.
+            if (laneMask(IntLanes(cells) == 0) == allLanes) {
+                cover = Quad {cover[1], cover[1], cover[3], cover[3]};
+            } else {
+                std::memset(left + r, 0, sizeof(float) * SubRows);
+                std::memset(right + r, 0, sizeof(float) * SubRows);
+                // Each sum adds one cell at a time, top to bottom, as a scalar sum would.
+                const Lanes upper = carried + __builtin_shufflevector(cells, cells, 0, 0, 2, 2);
+                const Lanes sums = upper + Lanes(IntLanes(cells) & lowerOfPair);
+                carried = __builtin_shufflevector(sums, sums, 1, 1, 3, 3);
+                cover = coverOf(sums);
+            }
             if (y == cutPixel)
                 cover[1] = cover[3] = 0.0f;
             if (laneMask(cover == 0.0f) == allLanes)
@@ -227,10 +235,10 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
                 q = {Quad {} + p[0], Quad {} + p[1], Quad {} + p[2], Quad {} + p[3]};
             }
             const Quad share = q.alpha < closedAlpha ? (1.0f - q.alpha) * cover : 0.0f;
-            q.red += share * paint[0];
-            q.green += share * paint[1];
-            q.blue += share * paint[2];
-            q.alpha += share * paint[3];
+            q.red += share * spread.red;
+            q.green += share * spread.green;
+            q.blue += share * spread.blue;
+            q.alpha += share * spread.alpha;
             if (laneMask(q.alpha < closedAlpha) == 0) {
                 p[3] = 1.0f;
                 closed(y);
