@@ -33,6 +33,46 @@ DevicePoint curvePoint(const DevicePoint (&c)[4], int k, int n)
             a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y};
 }
 
+// The first index in begin .. last whose element is not below, where those below all come first
+// and the last one is not: found around a guess, widening from it until the answer is bracketed.
+template<typename Below>
+int firstNotBelow(int begin, int last, int guess, const Below &below)
+{
+    // The answer lies in after + 1 .. notBelow.
+    int after = begin - 1;
+    int notBelow = last;
+    if (below(guess)) {
+        after = guess;
+        for (int step = 1; after + step < notBelow; step *= 2) {
+            if (!below(after + step)) {
+                notBelow = after + step;
+                break;
+            }
+            after += step;
+        }
+    } else {
+        notBelow = guess;
+        for (int step = 1; notBelow - step > after; step *= 2) {
+            if (below(notBelow - step)) {
+                after = notBelow - step;
+                break;
+            }
+            notBelow -= step;
+        }
+    }
+    int first = after + 1;
+    for (int count = notBelow - first; count > 0;) {
+        const int half = count / 2;
+        if (below(first + half)) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
+}
+
 void closeRun(std::vector<DevicePoint> &points, std::vector<PointRun> &runs, PointRun run,
               bool endsSubpath)
 {
@@ -139,7 +179,7 @@ void OutlineFlattener::flatten(const OutlineShape::Subpath &subpath, double lo, 
         flattenAll(subpath, lo, hi, points, runs);
 }
 
-// x never turns back, so the elements before the range are skipped by bisection, and so are
+// x never turns back, so the elements before the range are skipped by a search, and so are
 // the pieces of a curve before it; the walk stops two points beyond it.
 void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, double lo, double hi,
                                        std::vector<DevicePoint> &points,
@@ -150,18 +190,21 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
     const double keyLo = dir > 0 ? lo : -hi;
     const double keyHi = dir > 0 ? hi : -lo;
 
-    int first = subpath.begin;
-    for (int count = subpath.end - subpath.begin; count > 0;) {
-        const int half = count / 2;
-        if (key(map(first + half)) < keyLo) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    if (first == subpath.end || key(map(subpath.begin)) > keyHi)
+    const int last = subpath.end - 1;
+    const double keyBegin = key(map(subpath.begin));
+    const double keyLast = key(map(last));
+    if (keyBegin > keyHi || keyLast < keyLo)
         return;
+    // A bisection over the whole subpath would miss the cache at nearly every step; the elements
+    // mostly lie about evenly along x, so the search starts where the ends' keys place it.
+    double along = (keyLo - keyBegin) / (keyLast - keyBegin);
+    if (!(along > 0.0))
+        along = 0.0;
+    if (!(along < 1.0))
+        along = 1.0;
+    const int first = firstNotBelow(subpath.begin, last,
+                                    subpath.begin + int(along * (last - subpath.begin)),
+                                    [&](int e) { return key(map(e)) < keyLo; });
 
     // Back to the start of the element that holds the first point in range, and one element
     // further, whose last points come before the range.
