@@ -1,6 +1,7 @@
 #include "raster/devicepath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -19,19 +20,60 @@ bool samePoint(const QPainterPath::Element &a, const QPainterPath::Element &b)
     return close(a.x, b.x) && close(a.y, b.y);
 }
 
-DevicePoint curvePoint(const DevicePoint (&c)[4], int k, int n)
+// The weights of a cubic's four control points at the parameter k / n.
+struct Weights
 {
-    if (k == n)
-        return c[3];
+    double a;
+    double b;
+    double d;
+    double e;
+};
+
+Weights weightsAt(int k, int n)
+{
     const double t = double(k) / n;
     const double mt = 1.0 - t;
-    const double a = mt * mt * mt;
-    const double b = 3.0 * mt * mt * t;
-    const double d = 3.0 * mt * t * t;
-    const double e = t * t * t;
-    return {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x,
-            a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y};
+    return {mt * mt * mt, 3.0 * mt * mt * t, 3.0 * mt * t * t, t * t * t};
 }
+
+// Curves are mostly cut into few pieces: their weights are worked out once, the row of n
+// pieces from (n - 1) * (n - 2) / 2 on holding those of k = 1 .. n - 1.
+constexpr int tabledPieces = 16;
+constexpr std::size_t tabledCount = tabledPieces * (tabledPieces - 1) / 2;
+const std::array<Weights, tabledCount> tabledWeights = [] {
+    std::array<Weights, tabledCount> weights {};
+    for (int n = 2; n <= tabledPieces; ++n) {
+        for (int k = 1; k < n; ++k)
+            weights[std::size_t((n - 1) * (n - 2) / 2 + k - 1)] = weightsAt(k, n);
+    }
+    return weights;
+}();
+
+// The points a curve is cut into n pieces at.
+class CurveCuts
+{
+public:
+    CurveCuts(const DevicePoint (&c)[4], int n)
+        : c(c)
+        , n(n)
+        , row(n >= 2 && n <= tabledPieces ? &tabledWeights[std::size_t((n - 1) * (n - 2) / 2)]
+                                          : nullptr)
+    { }
+
+    DevicePoint operator()(int k) const
+    {
+        if (k == n)
+            return c[3];
+        const Weights w = row ? row[k - 1] : weightsAt(k, n);
+        return {w.a * c[0].x + w.b * c[1].x + w.d * c[2].x + w.e * c[3].x,
+                w.a * c[0].y + w.b * c[1].y + w.d * c[2].y + w.e * c[3].y};
+    }
+
+private:
+    const DevicePoint (&c)[4];
+    int n;
+    const Weights *row;
+};
 
 // The first index in begin .. last whose element is not below, where those below all come first
 // and the last one is not: found around a guess, widening from it until the answer is bracketed.
@@ -162,10 +204,14 @@ int OutlineFlattener::pieceCount(const DevicePoint (&c)[4]) const
     const double bend = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
     // A step h of the parameter strays at most h^2 / 8 times the largest second derivative,
     // which is at most 6 times the larger of the two control differences.
-    const double n = std::ceil(std::sqrt(0.75 * bend));
-    if (!(n > 1.0) || nearlyStraight(c))
+    const double least = std::sqrt(0.75 * bend);
+    if (!(least > 1.0) || nearlyStraight(c))
         return 1;
-    return int(std::min(n, double(maxPiecesPerCurve)));
+    if (!(least < maxPiecesPerCurve))
+        return maxPiecesPerCurve;
+    // Rounded up by hand: shorter than ceil without the processor's rounding instructions.
+    const int whole = int(least);
+    return whole < least ? whole + 1 : whole;
 }
 
 void OutlineFlattener::flatten(const OutlineShape::Subpath &subpath, double lo, double hi,
@@ -266,12 +312,13 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
         previous = c[3];
         i += 3;
         const int n = pieceCount(c);
+        const CurveCuts cut(c, n);
         int k = 1;
-        if (!started && n > 2 && key(curvePoint(c, n - 2, n)) < keyLo) {
+        if (!started && n > 2 && key(cut(n - 2)) < keyLo) {
             // Skip to two points before the first in range.
             for (int count = n - 1; count > 0;) {
                 const int half = count / 2;
-                if (key(curvePoint(c, k + half, n)) < keyLo) {
+                if (key(cut(k + half)) < keyLo) {
                     k += half + 1;
                     count -= half + 1;
                 } else {
@@ -281,7 +328,7 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
             k = std::max(1, k - 2);
         }
         for (; k <= n && beyond < 2; ++k)
-            add(curvePoint(c, k, n));
+            add(cut(k));
     }
     if (started)
         closeRun(points, runs, run, beyond < 2);
@@ -338,8 +385,9 @@ void OutlineFlattener::flattenAll(const OutlineShape::Subpath &subpath, double l
             const DevicePoint c[4]
                     = {map(e.first - 1), map(e.first), map(e.first + 1), map(e.last)};
             const int n = pieceCount(c);
+            const CurveCuts cut(c, n);
             for (int j = 1; j <= n; ++j)
-                points.push_back(curvePoint(c, j, n));
+                points.push_back(cut(j));
         } else {
             points.push_back(map(e.first));
         }
