@@ -269,42 +269,35 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
     PointRun run;
     run.first = int(points.size());
     run.startsSubpath = i == subpath.begin + 1;
-    // Until the range is reached, the last two points; from there on every point, until two
-    // lie beyond it.
-    DevicePoint before[2] = {map(i - 1), map(i - 1)};
-    int held = 1;
-    int passed = 0;
-    bool started = false;
+    // Every point from the walk's start on, of which only the last two before the range are kept
+    // once it is reached, until two lie beyond it. The point each element starts from is the
+    // last one mapped.
+    DevicePoint previous = map(i - 1);
+    points.push_back(previous);
+    bool started = key(previous) >= keyLo;
     int beyond = 0;
+    // Whether the walk goes on.
     const auto add = [&](const DevicePoint &p) {
-        if (!started) {
-            if (key(p) < keyLo) {
-                before[0] = before[1];
-                before[1] = p;
-                held = std::min(held + 1, 2);
-                // The subpath's first point has left the two kept.
-                run.startsSubpath = run.startsSubpath && ++passed < 2;
-                return;
-            }
-            for (int k = 2 - held; k < 2; ++k)
-                points.push_back(before[k]);
-            started = true;
-        }
         points.push_back(p);
-        if (key(p) > keyHi)
-            ++beyond;
+        if (!started) {
+            if (key(p) < keyLo)
+                return true;
+            started = true;
+            const int kept = int(points.size()) - 3;
+            if (kept > run.first) {
+                points.erase(points.begin() + run.first, points.begin() + kept);
+                // The subpath's first point is not among them.
+                run.startsSubpath = false;
+            }
+        }
+        return !(key(p) > keyHi) || ++beyond < 2;
     };
-    if (key(before[1]) >= keyLo) {
-        points.push_back(before[1]);
-        started = true;
-    }
-    // The point each element starts from: the last one mapped.
-    DevicePoint previous = before[1];
-    while (i < subpath.end && beyond < 2) {
+    bool going = true;
+    while (going && i < subpath.end) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.type != QPainterPath::CurveToElement || i + 2 >= subpath.end) {
             previous = map(e);
-            add(previous);
+            going = add(previous);
             ++i;
             continue;
         }
@@ -327,11 +320,13 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
             }
             k = std::max(1, k - 2);
         }
-        for (; k <= n && beyond < 2; ++k)
-            add(cut(k));
+        for (; going && k <= n; ++k)
+            going = add(cut(k));
     }
     if (started)
-        closeRun(points, runs, run, beyond < 2);
+        closeRun(points, runs, run, going);
+    else
+        points.resize(std::size_t(run.first));
 }
 
 // Any outline: every element is walked, and those that neither reach the range nor lie next to
