@@ -1,6 +1,7 @@
 #include "raster/devicepath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -19,18 +20,99 @@ bool samePoint(const QPainterPath::Element &a, const QPainterPath::Element &b)
     return close(a.x, b.x) && close(a.y, b.y);
 }
 
-DevicePoint curvePoint(const DevicePoint (&c)[4], int k, int n)
+// The weights of a cubic's four control points at the parameter k / n.
+struct Weights
 {
-    if (k == n)
-        return c[3];
+    double a;
+    double b;
+    double d;
+    double e;
+};
+
+Weights weightsAt(int k, int n)
+{
     const double t = double(k) / n;
     const double mt = 1.0 - t;
-    const double a = mt * mt * mt;
-    const double b = 3.0 * mt * mt * t;
-    const double d = 3.0 * mt * t * t;
-    const double e = t * t * t;
-    return {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x,
-            a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y};
+    return {mt * mt * mt, 3.0 * mt * mt * t, 3.0 * mt * t * t, t * t * t};
+}
+
+// Curves are mostly cut into few pieces: their weights are worked out once, the row of n
+// pieces from (n - 1) * (n - 2) / 2 on holding those of k = 1 .. n - 1.
+constexpr int tabledPieces = 16;
+constexpr std::size_t tabledCount = tabledPieces * (tabledPieces - 1) / 2;
+const std::array<Weights, tabledCount> tabledWeights = [] {
+    std::array<Weights, tabledCount> weights {};
+    for (int n = 2; n <= tabledPieces; ++n) {
+        for (int k = 1; k < n; ++k)
+            weights[std::size_t((n - 1) * (n - 2) / 2 + k - 1)] = weightsAt(k, n);
+    }
+    return weights;
+}();
+
+// The points a curve is cut into n pieces at.
+class CurveCuts
+{
+public:
+    CurveCuts(const DevicePoint (&c)[4], int n)
+        : c(c)
+        , n(n)
+        , row(n >= 2 && n <= tabledPieces ? &tabledWeights[std::size_t((n - 1) * (n - 2) / 2)]
+                                          : nullptr)
+    { }
+
+    DevicePoint operator()(int k) const
+    {
+        if (k == n)
+            return c[3];
+        const Weights w = row ? row[k - 1] : weightsAt(k, n);
+        return {w.a * c[0].x + w.b * c[1].x + w.d * c[2].x + w.e * c[3].x,
+                w.a * c[0].y + w.b * c[1].y + w.d * c[2].y + w.e * c[3].y};
+    }
+
+private:
+    const DevicePoint (&c)[4];
+    int n;
+    const Weights *row;
+};
+
+// The first index in begin .. last whose element is not below, where those below all come first
+// and the last one is not: found around a guess, widening from it until the answer is bracketed.
+template<typename Below>
+int firstNotBelow(int begin, int last, int guess, const Below &below)
+{
+    // The answer lies in after + 1 .. notBelow.
+    int after = begin - 1;
+    int notBelow = last;
+    if (below(guess)) {
+        after = guess;
+        for (int step = 1; after + step < notBelow; step *= 2) {
+            if (!below(after + step)) {
+                notBelow = after + step;
+                break;
+            }
+            after += step;
+        }
+    } else {
+        notBelow = guess;
+        for (int step = 1; notBelow - step > after; step *= 2) {
+            if (below(notBelow - step)) {
+                after = notBelow - step;
+                break;
+            }
+            notBelow -= step;
+        }
+    }
+    int first = after + 1;
+    for (int count = notBelow - first; count > 0;) {
+        const int half = count / 2;
+        if (below(first + half)) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
 }
 
 void closeRun(std::vector<DevicePoint> &points, std::vector<PointRun> &runs, PointRun run,
@@ -122,10 +204,14 @@ int OutlineFlattener::pieceCount(const DevicePoint (&c)[4]) const
     const double bend = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
     // A step h of the parameter strays at most h^2 / 8 times the largest second derivative,
     // which is at most 6 times the larger of the two control differences.
-    const double n = std::ceil(std::sqrt(0.75 * bend));
-    if (!(n > 1.0) || nearlyStraight(c))
+    const double least = std::sqrt(0.75 * bend);
+    if (!(least > 1.0) || nearlyStraight(c))
         return 1;
-    return int(std::min(n, double(maxPiecesPerCurve)));
+    if (!(least < maxPiecesPerCurve))
+        return maxPiecesPerCurve;
+    // Rounded up by hand: shorter than ceil without the processor's rounding instructions.
+    const int whole = int(least);
+    return whole < least ? whole + 1 : whole;
 }
 
 void OutlineFlattener::flatten(const OutlineShape::Subpath &subpath, double lo, double hi,
@@ -139,7 +225,7 @@ void OutlineFlattener::flatten(const OutlineShape::Subpath &subpath, double lo, 
         flattenAll(subpath, lo, hi, points, runs);
 }
 
-// x never turns back, so the elements before the range are skipped by bisection, and so are
+// x never turns back, so the elements before the range are skipped by a search, and so are
 // the pieces of a curve before it; the walk stops two points beyond it.
 void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, double lo, double hi,
                                        std::vector<DevicePoint> &points,
@@ -150,18 +236,21 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
     const double keyLo = dir > 0 ? lo : -hi;
     const double keyHi = dir > 0 ? hi : -lo;
 
-    int first = subpath.begin;
-    for (int count = subpath.end - subpath.begin; count > 0;) {
-        const int half = count / 2;
-        if (key(map(first + half)) < keyLo) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    if (first == subpath.end || key(map(subpath.begin)) > keyHi)
+    const int last = subpath.end - 1;
+    const double keyBegin = key(map(subpath.begin));
+    const double keyLast = key(map(last));
+    if (keyBegin > keyHi || keyLast < keyLo)
         return;
+    // A bisection over the whole subpath would miss the cache at nearly every step; the elements
+    // mostly lie about evenly along x, so the search starts where the ends' keys place it.
+    double along = (keyLo - keyBegin) / (keyLast - keyBegin);
+    if (!(along > 0.0))
+        along = 0.0;
+    if (!(along < 1.0))
+        along = 1.0;
+    const int first = firstNotBelow(subpath.begin, last,
+                                    subpath.begin + int(along * (last - subpath.begin)),
+                                    [&](int e) { return key(map(e)) < keyLo; });
 
     // Back to the start of the element that holds the first point in range, and one element
     // further, whose last points come before the range.
@@ -180,42 +269,35 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
     PointRun run;
     run.first = int(points.size());
     run.startsSubpath = i == subpath.begin + 1;
-    // Until the range is reached, the last two points; from there on every point, until two
-    // lie beyond it.
-    DevicePoint before[2] = {map(i - 1), map(i - 1)};
-    int held = 1;
-    int passed = 0;
-    bool started = false;
+    // Every point from the walk's start on, of which only the last two before the range are kept
+    // once it is reached, until two lie beyond it. The point each element starts from is the
+    // last one mapped.
+    DevicePoint previous = map(i - 1);
+    points.push_back(previous);
+    bool started = key(previous) >= keyLo;
     int beyond = 0;
+    // Whether the walk goes on.
     const auto add = [&](const DevicePoint &p) {
-        if (!started) {
-            if (key(p) < keyLo) {
-                before[0] = before[1];
-                before[1] = p;
-                held = std::min(held + 1, 2);
-                // The subpath's first point has left the two kept.
-                run.startsSubpath = run.startsSubpath && ++passed < 2;
-                return;
-            }
-            for (int k = 2 - held; k < 2; ++k)
-                points.push_back(before[k]);
-            started = true;
-        }
         points.push_back(p);
-        if (key(p) > keyHi)
-            ++beyond;
+        if (!started) {
+            if (key(p) < keyLo)
+                return true;
+            started = true;
+            const int kept = int(points.size()) - 3;
+            if (kept > run.first) {
+                points.erase(points.begin() + run.first, points.begin() + kept);
+                // The subpath's first point is not among them.
+                run.startsSubpath = false;
+            }
+        }
+        return !(key(p) > keyHi) || ++beyond < 2;
     };
-    if (key(before[1]) >= keyLo) {
-        points.push_back(before[1]);
-        started = true;
-    }
-    // The point each element starts from: the last one mapped.
-    DevicePoint previous = before[1];
-    while (i < subpath.end && beyond < 2) {
+    bool going = true;
+    while (going && i < subpath.end) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.type != QPainterPath::CurveToElement || i + 2 >= subpath.end) {
             previous = map(e);
-            add(previous);
+            going = add(previous);
             ++i;
             continue;
         }
@@ -223,12 +305,13 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
         previous = c[3];
         i += 3;
         const int n = pieceCount(c);
+        const CurveCuts cut(c, n);
         int k = 1;
-        if (!started && n > 2 && key(curvePoint(c, n - 2, n)) < keyLo) {
+        if (!started && n > 2 && key(cut(n - 2)) < keyLo) {
             // Skip to two points before the first in range.
             for (int count = n - 1; count > 0;) {
                 const int half = count / 2;
-                if (key(curvePoint(c, k + half, n)) < keyLo) {
+                if (key(cut(k + half)) < keyLo) {
                     k += half + 1;
                     count -= half + 1;
                 } else {
@@ -237,11 +320,13 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
             }
             k = std::max(1, k - 2);
         }
-        for (; k <= n && beyond < 2; ++k)
-            add(curvePoint(c, k, n));
+        for (; going && k <= n; ++k)
+            going = add(cut(k));
     }
     if (started)
-        closeRun(points, runs, run, beyond < 2);
+        closeRun(points, runs, run, going);
+    else
+        points.resize(std::size_t(run.first));
 }
 
 // Any outline: every element is walked, and those that neither reach the range nor lie next to
@@ -295,8 +380,9 @@ void OutlineFlattener::flattenAll(const OutlineShape::Subpath &subpath, double l
             const DevicePoint c[4]
                     = {map(e.first - 1), map(e.first), map(e.first + 1), map(e.last)};
             const int n = pieceCount(c);
+            const CurveCuts cut(c, n);
             for (int j = 1; j <= n; ++j)
-                points.push_back(curvePoint(c, j, n));
+                points.push_back(cut(j));
         } else {
             points.push_back(map(e.first));
         }

@@ -69,18 +69,35 @@ float sumOf(Lanes lanes)
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
-// Whether both cells of a pixel's column add nothing.
-bool zeroPair(const float *cells)
+// The two cells of a pixel's column, as bits.
+typedef std::uint64_t PairBits __attribute__((vector_size(16)));
+std::uint64_t pairBits(const float *cells)
 {
     std::uint64_t bits;
     std::memcpy(&bits, cells, sizeof bits);
-    return bits == 0;
+    return bits;
+}
+
+// Keeps the lower cell of each column's pair.
+constexpr IntLanes lowerOfPair = {0, -1, 0, -1};
+
+// One bit per lane of a comparison, the first lane lowest.
+constexpr int allLanes = 0xf;
+int laneMask(IntLanes test)
+{
+#ifdef __SSE2__
+    return _mm_movemask_ps(__m128(test));
+#else
+    return (test[0] & 1) | (test[1] & 2) | (test[2] & 4) | (test[3] & 8);
+#endif
 }
 
 // The share of each of a pixel's sub-pixels a layer covers, from the running sums there.
 Lanes coverOf(Lanes sums)
 {
-    Lanes cover = sums < 0.0f ? -sums : sums;
+    // Clearing the sign makes a negative zero positive, no matter: it counts as none either way.
+    constexpr IntLanes magnitude = {INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+    Lanes cover = Lanes(IntLanes(sums) & magnitude);
     cover = cover <= noCoverage ? 0.0f : cover;
     return cover >= 1.0f - noCoverage ? 1.0f : cover;
 }
@@ -134,6 +151,9 @@ bool StripCanvas::open(int group, int firstRow, int lastRow)
 void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4])
 {
     const Colour paint = {colour[0], colour[1], colour[2], colour[3]};
+    // Each channel of the paint in every lane, for the parts of split pixels.
+    const Parts spread
+            = {Quad {} + paint[0], Quad {} + paint[1], Quad {} + paint[2], Quad {} + paint[3]};
     const int rowCount = pixelRows * SubRows;
     for (int x = 0; x < pixelColumns; ++x) {
         int top[2];
@@ -148,12 +168,14 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
         const int first = std::min(touched[0] ? top[0] : INT_MAX, touched[1] ? top[1] : INT_MAX);
         const int last
                 = std::max(touched[0] ? bottom[0] : INT_MIN, touched[1] ? bottom[1] : INT_MIN);
-        const float *left = coverage.column(x * SubColumns);
-        const float *right = coverage.column(x * SubColumns + 1);
+        float *left = coverage.column(x * SubColumns);
+        float *right = coverage.column(x * SubColumns + 1);
         // Rows from end on are off the canvas: what the sum carries there covers nothing.
         const int end = std::min(last + 1, rowCount);
         const int firstPixel = first / SubRows;
         const int lastPixel = (end - 1) / SubRows;
+        // The pixel whose lower sub-pixels lie from end on, if one does.
+        const int cutPixel = end % SubRows != 0 ? lastPixel : -1;
         // A pixel of the group's row that becomes opaque is one fewer open there; none left
         // skips the row.
         const std::size_t group = std::size_t(x / columnsPerGroup);
@@ -172,29 +194,29 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
             range.second = std::max(range.second, lastPixel);
         }
 
-        float sumLeft = 0.0f;
-        float sumRight = 0.0f;
+        // The running sums at the bottom of the pixel above, of the left column in the first two
+        // lanes and of the right one in the last two.
+        Lanes carried = {};
         Quad cover = {};
-        bool alike = true;
         for (int y = firstPixel; y <= lastPixel; ++y) {
             const int r = y * SubRows;
+            const Lanes cells = Lanes(PairBits {pairBits(left + r), pairBits(right + r)});
             // Where no line touched the pixel's rows, they are covered as the row above them:
-            // inside a layer or outside it, most of a column.
-            if (!zeroPair(left + r) || !zeroPair(right + r) || r + 1 >= end) {
-                Quad sums;
-                sums[0] = sumLeft += left[r];
-                sums[1] = sumLeft += left[r + 1];
-                sums[2] = sumRight += right[r];
-                sums[3] = sumRight += right[r + 1];
-                cover = coverOf(sums);
-                if (r + 1 >= end)
-                    cover[1] = cover[3] = 0.0f;
-                alike = cover[0] == cover[1] && cover[0] == cover[2] && cover[0] == cover[3];
-            } else if (!alike) {
+            // inside a large layer, most of a column.
+            if (laneMask(IntLanes(cells) == 0) == allLanes) {
                 cover = Quad {cover[1], cover[1], cover[3], cover[3]};
-                alike = cover[1] == cover[3];
+            } else {
+                std::memset(left + r, 0, sizeof(float) * SubRows);
+                std::memset(right + r, 0, sizeof(float) * SubRows);
+                // Each sum adds one cell at a time, top to bottom, as a scalar sum would.
+                const Lanes upper = carried + __builtin_shufflevector(cells, cells, 0, 0, 2, 2);
+                const Lanes sums = upper + Lanes(IntLanes(cells) & lowerOfPair);
+                carried = __builtin_shufflevector(sums, sums, 1, 1, 3, 3);
+                cover = coverOf(sums);
             }
-            if (alike && cover[0] == 0.0f)
+            if (y == cutPixel)
+                cover[1] = cover[3] = 0.0f;
+            if (laneMask(cover == 0.0f) == allLanes)
                 continue;
             // A pixel whose parts have all become opaque says so in its whole colour, which
             // its parts stand in for.
@@ -203,7 +225,7 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
                 continue;
             Parts &q = columnParts[y];
             if (!columnSplit[y]) {
-                if (alike) {
+                if (laneMask(cover == cover[0]) == allLanes) {
                     p += ((1.0f - p[3]) * cover[0]) * paint;
                     if (p[3] >= closedAlpha)
                         closed(y);
@@ -213,20 +235,21 @@ void StripCanvas::paintUnder(CoverageColumns &coverage, const float (&colour)[4]
                 q = {Quad {} + p[0], Quad {} + p[1], Quad {} + p[2], Quad {} + p[3]};
             }
             const Quad share = q.alpha < closedAlpha ? (1.0f - q.alpha) * cover : 0.0f;
-            q.red += share * paint[0];
-            q.green += share * paint[1];
-            q.blue += share * paint[2];
-            q.alpha += share * paint[3];
-            const auto open = q.alpha < closedAlpha;
-            if (!(open[0] | open[1] | open[2] | open[3])) {
+            q.red += share * spread.red;
+            q.green += share * spread.green;
+            q.blue += share * spread.blue;
+            q.alpha += share * spread.alpha;
+            if (laneMask(q.alpha < closedAlpha) == 0) {
                 p[3] = 1.0f;
                 closed(y);
             }
         }
+        // The rows below the canvas, which the loop does not read.
+        const int below = (lastPixel + 1) * SubRows;
         for (int i = 0; i < 2; ++i) {
-            if (touched[i]) {
+            if (touched[i] && bottom[i] >= below) {
                 float *d = coverage.column(x * SubColumns + i);
-                std::fill(d + top[i], d + bottom[i] + 1, 0.0f);
+                std::fill(d + std::max(top[i], below), d + bottom[i] + 1, 0.0f);
             }
         }
     }

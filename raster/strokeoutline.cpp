@@ -4,17 +4,13 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // Below this sine of the angle between two pieces, a join is a flattened curve's.
 constexpr double gentleTurn = 0.1;
-
-void line(CoverageColumns &coverage, const DevicePoint &a, const DevicePoint &b)
-{
-    coverage.addLine(a.x, a.y, b.x, b.y);
-}
 
 DevicePoint plus(const DevicePoint &p, const DevicePoint &v)
 {
@@ -24,6 +20,30 @@ DevicePoint plus(const DevicePoint &p, const DevicePoint &v)
 DevicePoint minus(const DevicePoint &p, const DevicePoint &v)
 {
     return {p.x - v.x, p.y - v.y};
+}
+
+// Where the inner sides of two pieces, along d from from and along e from to, cross within
+// the halves of the pieces next to their vertex, they end there: to becomes the corner.
+// Leading them through the vertex would wind once more around a part of the pieces' overlap,
+// which a cell covered in part would count twice. Only the two pieces decide, so a strip's
+// run gives the join what its whole outline gives it; and a piece is cut by no more than half
+// from either end, so its side never turns back.
+bool cutInnerCorner(const DevicePoint &d, const DevicePoint &e, const DevicePoint &from,
+                    DevicePoint &to)
+{
+    // from + s * d == to + t * e
+    const double cross = d.x * e.y - d.y * e.x;
+    if (cross == 0.0)
+        return false;
+    const double rx = to.x - from.x;
+    const double ry = to.y - from.y;
+    const double perCross = 1.0 / cross;
+    const double s = (rx * e.y - ry * e.x) * perCross;
+    const double t = (rx * d.y - ry * d.x) * perCross;
+    if (!(s >= -0.5 && s <= 0.0 && t >= 0.0 && t <= 0.5))
+        return false;
+    to = {from.x + s * d.x, from.y + s * d.y};
+    return true;
 }
 
 } // namespace
@@ -45,10 +65,21 @@ void StrokeOutline::setPen(const QTransform &toDevice, double width)
     reachDistance = halfWidth * M_SQRT2 * std::sqrt(m11 * m11 + m12 * m12 + m21 * m21 + m22 * m22);
 }
 
+DevicePoint StrokeOutline::along(const Piece &p) const
+{
+    return {(m11 * p.ux + m21 * p.uy) * halfWidth, (m12 * p.ux + m22 * p.uy) * halfWidth};
+}
+
+// The caps first, then for each piece its left side forwards, its right side back and the
+// join before it. Each pass does one kind of work: the pieces' directions, whose square roots
+// and divisions take long, are all found before the joins decide on them, and the joins' lines
+// are all placed before any is added.
 void StrokeOutline::addRun(const DevicePoint *points, const PointRun &run,
                            CoverageColumns &coverage)
 {
-    pieces.clear();
+    if (pieces.size() < std::size_t(run.count))
+        pieces.resize(std::size_t(run.count));
+    std::size_t pieceCount = 0;
     for (int k = run.first; k + 1 < run.first + run.count; ++k) {
         const DevicePoint &a = points[k];
         const DevicePoint &b = points[k + 1];
@@ -60,121 +91,105 @@ void StrokeOutline::addRun(const DevicePoint *points, const PointRun &run,
         const double length = std::sqrt(sx * sx + sy * sy);
         if (!(length > 0.0) || !std::isfinite(length))
             continue;
-        Piece p {};
+        Piece &p = pieces[pieceCount++];
         p.a = a;
         p.b = b;
+        p.d = {dx, dy};
         p.ux = sx / length;
         p.uy = sy / length;
         p.across = across(p.ux, p.uy);
-        p.along = {(m11 * p.ux + m21 * p.uy) * halfWidth, (m12 * p.ux + m22 * p.uy) * halfWidth};
-        pieces.push_back(p);
     }
-    if (pieces.empty())
+    if (pieceCount == 0)
         return;
+    // Two caps, and at most two sides and three lines of a join a piece.
+    if (ends.size() < 10 * pieceCount + 4)
+        ends.resize(10 * pieceCount + 4);
 
-    // Where a flattened curve bends a little, both sides pass at the half width along the
-    // bisecting normal, as the pen's sides follow a curve; elsewhere each piece keeps its own
-    // and the join is drawn.
-    pieces.front().startAcross = pieces.front().across;
-    for (std::size_t k = 1; k < pieces.size(); ++k) {
-        Piece &in = pieces[k - 1];
-        Piece &out = pieces[k];
-        const double cross = in.ux * out.uy - in.uy * out.ux;
-        const double dot = in.ux * out.ux + in.uy * out.uy;
-        out.smoothStart = dot > 0.0 && std::abs(cross) <= gentleTurn;
-        if (out.smoothStart) {
-            const double bx = in.ux + out.ux;
-            const double by = in.uy + out.uy;
-            const double length = std::sqrt(bx * bx + by * by);
-            out.startAcross = across(bx / length, by / length);
-            in.endAcross = out.startAcross;
-        } else {
-            out.startAcross = out.across;
-            in.endAcross = in.across;
-            // In the path's units the left side is the one the unit normal points to.
-            out.innerOnLeft = cross > 0.0;
-            out.innerCornerCut = cutInnerCorners && cutInnerCorner(in, out);
-        }
-    }
-    pieces.back().endAcross = pieces.back().across;
-
-    Piece &first = pieces.front();
+    DevicePoint *const p = ends.data();
+    std::size_t count = 0;
+    const Piece &first = pieces[0];
+    DevicePoint start = first.a;
     if (run.startsSubpath) {
-        first.a = minus(first.a, first.along);
-        line(coverage, minus(first.a, first.across), plus(first.a, first.across));
+        start = minus(start, along(first));
+        p[count++] = minus(start, first.across);
+        p[count++] = plus(start, first.across);
     }
-    Piece &last = pieces.back();
+    const Piece &last = pieces[pieceCount - 1];
+    DevicePoint end = last.b;
     if (run.endsSubpath) {
-        last.b = plus(last.b, last.along);
-        line(coverage, plus(last.b, last.across), minus(last.b, last.across));
+        end = plus(end, along(last));
+        p[count++] = plus(end, last.across);
+        p[count++] = minus(end, last.across);
     }
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        const Piece &p = pieces[k];
-        DevicePoint leftA = plus(p.a, p.startAcross);
-        DevicePoint rightA = minus(p.a, p.startAcross);
-        DevicePoint leftB = plus(p.b, p.endAcross);
-        DevicePoint rightB = minus(p.b, p.endAcross);
-        if (p.innerCornerCut)
-            (p.innerOnLeft ? leftA : rightA) = p.corner;
-        if (k + 1 < pieces.size() && pieces[k + 1].innerCornerCut)
-            (pieces[k + 1].innerOnLeft ? leftB : rightB) = pieces[k + 1].corner;
-        line(coverage, leftA, leftB);
-        line(coverage, rightB, rightA);
-        if (k > 0 && !p.smoothStart)
-            addJoin(pieces[k - 1], p, coverage);
+    // A piece's sides are its left one, start and end, then its right one, end and start.
+    std::size_t inSides = count;
+    p[inSides] = plus(start, first.across);
+    p[inSides + 3] = minus(start, first.across);
+    count += 4;
+    for (std::size_t k = 1; k < pieceCount; ++k) {
+        const std::size_t outSides = count;
+        count = join(pieces[k - 1], pieces[k], inSides, count);
+        inSides = outSides;
     }
+    p[inSides + 1] = plus(end, last.across);
+    p[inSides + 2] = minus(end, last.across);
+    for (std::size_t k = 0; k < count; k += 2)
+        coverage.addLine(p[k].x, p[k].y, p[k + 1].x, p[k + 1].y);
 }
 
-// Where the inner sides of two pieces cross within the halves of the pieces next to their
-// vertex, they end there. Leading them through the vertex would wind once more around a part
-// of the pieces' overlap, which a cell covered in part would count twice. Only the two pieces
-// decide, so a strip's run gives the join what its whole outline gives it; and a piece is cut
-// by no more than half from either end, so its side never turns back.
-bool StrokeOutline::cutInnerCorner(const Piece &in, Piece &out)
+// Ends the sides of in, whose ends begin at inSides, begins those of out at count and adds
+// the lines of their join after them; gives the count of ends then.
+//
+// Where a flattened curve bends a little, both sides pass at the half width along the
+// bisecting normal, as the pen's sides follow a curve; elsewhere each piece keeps its own and
+// the join is drawn. The side the pieces turn away from gets the bevel; the inner side, unless
+// its corner is cut, is led through the vertex, so that the overlap of the two pieces winds
+// the same way as the rest.
+std::size_t StrokeOutline::join(const Piece &in, const Piece &out, std::size_t inSides,
+                                std::size_t count)
 {
-    // Before any cap moves the pieces' ends, which the vertex never is.
+    DevicePoint *const p = ends.data();
     const DevicePoint &v = out.a;
-    const DevicePoint from = out.innerOnLeft ? plus(v, in.across) : minus(v, in.across);
-    const DevicePoint to = out.innerOnLeft ? plus(v, out.across) : minus(v, out.across);
-    // from + s * d == to + t * e, along the pieces.
-    const DevicePoint d = {in.b.x - in.a.x, in.b.y - in.a.y};
-    const DevicePoint e = {out.b.x - out.a.x, out.b.y - out.a.y};
-    const double cross = d.x * e.y - d.y * e.x;
-    if (cross == 0.0)
-        return false;
-    const double rx = to.x - from.x;
-    const double ry = to.y - from.y;
-    const double perCross = 1.0 / cross;
-    const double s = (rx * e.y - ry * e.x) * perCross;
-    const double t = (rx * d.y - ry * d.x) * perCross;
-    if (!(s >= -0.5 && s <= 0.0 && t >= 0.0 && t <= 0.5))
-        return false;
-    out.corner = {from.x + s * d.x, from.y + s * d.y};
-    return true;
-}
-
-DevicePoint StrokeOutline::across(double ux, double uy) const
-{
-    return {(m11 * -uy + m21 * ux) * halfWidth, (m12 * -uy + m22 * ux) * halfWidth};
-}
-
-// The side the pieces turn away from gets the bevel; the inner side, unless its corner is
-// cut, is led through the vertex, so that the overlap of the two pieces winds the same way as
-// the rest.
-void StrokeOutline::addJoin(const Piece &in, const Piece &out, CoverageColumns &coverage) const
-{
-    const DevicePoint &v = out.a;
-    if (out.innerOnLeft) {
-        if (!out.innerCornerCut) {
-            line(coverage, plus(v, in.across), v);
-            line(coverage, v, plus(v, out.across));
-        }
-        line(coverage, minus(v, out.across), minus(v, in.across));
-    } else {
-        line(coverage, plus(v, in.across), plus(v, out.across));
-        if (!out.innerCornerCut) {
-            line(coverage, minus(v, out.across), v);
-            line(coverage, v, minus(v, in.across));
-        }
+    const double turn = in.ux * out.uy - in.uy * out.ux;
+    const double dot = in.ux * out.ux + in.uy * out.uy;
+    if (dot > 0.0 && std::abs(turn) <= gentleTurn) {
+        const double bx = in.ux + out.ux;
+        const double by = in.uy + out.uy;
+        const double length = std::sqrt(bx * bx + by * by);
+        const DevicePoint bisector = across(bx / length, by / length);
+        p[inSides + 1] = plus(in.b, bisector);
+        p[inSides + 2] = minus(in.b, bisector);
+        p[count] = plus(v, bisector);
+        p[count + 3] = minus(v, bisector);
+        return count + 4;
     }
+    // In the path's units the left side is the one the unit normal points to. The inner side
+    // is as often the one as the other, so it picks places, not code: the half pens turned to
+    // it are the left or the right ones exactly, negation being exact.
+    const std::size_t innerOnLeft = turn > 0.0;
+    static constexpr double toInner[2] = {-1.0, 1.0};
+    const double inward = toInner[innerOnLeft];
+    const DevicePoint inAcross = {inward * in.across.x, inward * in.across.y};
+    const DevicePoint outAcross = {inward * out.across.x, inward * out.across.y};
+    const DevicePoint innerIn = plus(v, inAcross);
+    const DevicePoint outerIn = minus(v, inAcross);
+    DevicePoint innerOut = plus(v, outAcross);
+    const DevicePoint outerOut = minus(v, outAcross);
+    const bool cut = cutInnerCorners && cutInnerCorner(in.d, out.d, innerIn, innerOut);
+    p[inSides + 2 - innerOnLeft] = cut ? innerOut : plus(in.b, inAcross);
+    p[inSides + 1 + innerOnLeft] = minus(in.b, inAcross);
+    p[count + 3 - 3 * innerOnLeft] = innerOut;
+    p[count + 3 * innerOnLeft] = outerOut;
+    count += 4;
+    if (cut) {
+        // The bevel only, from the first piece to the second on the left side, back on the
+        // right.
+        p[count + innerOnLeft] = outerIn;
+        p[count + 1 - innerOnLeft] = outerOut;
+        return count + 2;
+    }
+    const DevicePoint inner[6] = {innerIn, v, v, innerOut, outerOut, outerIn};
+    const DevicePoint outer[6] = {outerIn, outerOut, innerOut, v, v, innerIn};
+    std::copy(innerOnLeft ? inner : outer, (innerOnLeft ? inner : outer) + 6, p + count);
+    return count + 6;
 }

@@ -30,33 +30,28 @@ private:
     {
         DevicePoint a;
         DevicePoint b;
+        // From a to b.
+        DevicePoint d;
         // The unit direction in the path's units.
         double ux;
         double uy;
-        // The half pen across the piece and along it, in device sub-pixels, and where each
-        // side starts and ends.
+        // The half pen across the piece, in device sub-pixels.
         DevicePoint across;
-        DevicePoint along;
-        DevicePoint startAcross;
-        DevicePoint endAcross;
-        // Whether the piece continues the one before it as a curve does, without a join.
-        bool smoothStart;
-        // At a join before it, which side is the inner one, and whether the inner sides end at
-        // the corner where they cross.
-        bool innerOnLeft;
-        bool innerCornerCut;
-        DevicePoint corner;
     };
-
-    // The half pen across a unit direction of the path's units.
-    DevicePoint across(double ux, double uy) const;
-    static bool cutInnerCorner(const Piece &in, Piece &out);
-    void addJoin(const Piece &in, const Piece &out, CoverageColumns &coverage) const;
+    // The half pen across a unit direction of the path's units, and along a piece.
+    DevicePoint across(double ux, double uy) const
+    {
+        return {(m11 * -uy + m21 * ux) * halfWidth, (m12 * -uy + m22 * ux) * halfWidth};
+    }
+    DevicePoint along(const Piece &p) const;
+    std::size_t join(const Piece &in, const Piece &out, std::size_t inSides, std::size_t count);
 
     double m11 = 1.0, m12 = 0.0, m21 = 0.0, m22 = 1.0;
     double i11 = 1.0, i12 = 0.0, i21 = 0.0, i22 = 1.0;
     double halfWidth = 0.0;
     double reachDistance = 0.0;
     bool cutInnerCorners = true;
+    // A run's pieces, and its lines' ends, two a line, in the order the lines are added.
     std::vector<Piece> pieces;
+    std::vector<DevicePoint> ends;
 };

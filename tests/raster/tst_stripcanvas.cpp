@@ -80,7 +80,10 @@ QImage plainPainting(const std::vector<Polygon> &front, int width, int height, Q
     return image;
 }
 
-QImage canvasPainting(const std::vector<Polygon> &front, int width, int height, QRgb ground)
+// leftOver: how many cells the canvas left uncleared after reading them, over all layers; the
+// canvas's rows and the one below them, which lines on the bottom edge reach.
+QImage canvasPainting(const std::vector<Polygon> &front, int width, int height, QRgb ground,
+                      int &leftOver)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(ground);
@@ -93,6 +96,11 @@ QImage canvasPainting(const std::vector<Polygon> &front, int width, int height, 
         const float colour[4]
                 = {polygon.colour[0], polygon.colour[1], polygon.colour[2], polygon.colour[3]};
         canvas.paintUnder(coverage, colour);
+        for (int c = 0; c < width * Sub; ++c) {
+            const float *cells = coverage.column(c);
+            leftOver += int(std::count_if(cells, cells + height * Sub + 1,
+                                          [](float cell) { return cell != 0.0f; }));
+        }
     }
     canvas.resolve(image.bits(), image.bytesPerLine(), true, 0);
     return image;
@@ -177,7 +185,9 @@ void TestStripCanvas::sameAsEverySubPixelAlone()
     const QRgb ground = onWhite ? qRgba(255, 255, 255, 255) : 0;
 
     const QImage plain = plainPainting(front, width, height, ground);
-    const QImage painted = canvasPainting(front, width, height, ground);
+    int leftOver = 0;
+    const QImage painted = canvasPainting(front, width, height, ground, leftOver);
+    QCOMPARE(leftOver, 0);
     int changed = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
