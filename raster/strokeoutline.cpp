@@ -11,6 +11,8 @@ namespace {
 
 // Below this sine of the angle between two pieces, a join is a flattened curve's.
 constexpr double gentleTurn = 0.1;
+// The pieces of a run taken at a time.
+constexpr std::size_t piecesPerBlock = 256;
 
 DevicePoint plus(const DevicePoint &p, const DevicePoint &v)
 {
@@ -70,71 +72,98 @@ DevicePoint StrokeOutline::along(const Piece &p) const
     return {(m11 * p.ux + m21 * p.uy) * halfWidth, (m12 * p.ux + m22 * p.uy) * halfWidth};
 }
 
+// A piece from a to b; false for one of no length, or not finite, which has no direction.
+bool StrokeOutline::makePiece(const DevicePoint &a, const DevicePoint &b, Piece &p) const
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    // Back in the path's units, where the pen is round.
+    const double sx = i11 * dx + i21 * dy;
+    const double sy = i12 * dx + i22 * dy;
+    const double length = std::sqrt(sx * sx + sy * sy);
+    if (!(length > 0.0) || !std::isfinite(length))
+        return false;
+    p.a = a;
+    p.b = b;
+    p.d = {dx, dy};
+    p.ux = sx / length;
+    p.uy = sy / length;
+    p.across = across(p.ux, p.uy);
+    return true;
+}
+
 // The caps first, then for each piece its left side forwards, its right side back and the
 // join before it. Each pass does one kind of work: the pieces' directions, whose square roots
 // and divisions take long, are all found before the joins decide on them, and the joins' lines
-// are all placed before any is added.
+// are all placed before any is added. A long run goes through these passes a block of pieces
+// at a time, so that the buffers stay small however many points a strip holds.
 void StrokeOutline::addRun(const DevicePoint *points, const PointRun &run,
                            CoverageColumns &coverage)
 {
-    if (pieces.size() < std::size_t(run.count))
-        pieces.resize(std::size_t(run.count));
-    std::size_t pieceCount = 0;
-    for (int k = run.first; k + 1 < run.first + run.count; ++k) {
-        const DevicePoint &a = points[k];
-        const DevicePoint &b = points[k + 1];
-        const double dx = b.x - a.x;
-        const double dy = b.y - a.y;
-        // Back in the path's units, where the pen is round.
-        const double sx = i11 * dx + i21 * dy;
-        const double sy = i12 * dx + i22 * dy;
-        const double length = std::sqrt(sx * sx + sy * sy);
-        if (!(length > 0.0) || !std::isfinite(length))
-            continue;
-        Piece &p = pieces[pieceCount++];
-        p.a = a;
-        p.b = b;
-        p.d = {dx, dy};
-        p.ux = sx / length;
-        p.uy = sy / length;
-        p.across = across(p.ux, p.uy);
-    }
-    if (pieceCount == 0)
+    const int stop = run.first + run.count;
+    Piece first;
+    int k = run.first;
+    while (k + 1 < stop && !makePiece(points[k], points[k + 1], first))
+        ++k;
+    if (k + 1 >= stop)
         return;
-    // Two caps, and at most two sides and three lines of a join a piece.
-    if (ends.size() < 10 * pieceCount + 4)
-        ends.resize(10 * pieceCount + 4);
+    // The last piece's cap comes before every side.
+    Piece last;
+    for (int j = stop - 2; !makePiece(points[j], points[j + 1], last);)
+        --j;
+    // A join places at most ten ends; a block starts with at most ten more: the caps and the
+    // first piece's sides, or the sides of the piece carried over and its join.
+    pieces.resize(piecesPerBlock + 1);
+    ends.resize(10 * piecesPerBlock + 10);
 
     DevicePoint *const p = ends.data();
     std::size_t count = 0;
-    const Piece &first = pieces[0];
     DevicePoint start = first.a;
     if (run.startsSubpath) {
         start = minus(start, along(first));
         p[count++] = minus(start, first.across);
         p[count++] = plus(start, first.across);
     }
-    const Piece &last = pieces[pieceCount - 1];
     DevicePoint end = last.b;
     if (run.endsSubpath) {
         end = plus(end, along(last));
         p[count++] = plus(end, last.across);
         p[count++] = minus(end, last.across);
     }
+    const auto addLines = [&](std::size_t until) {
+        for (std::size_t i = 0; i < until; i += 2)
+            coverage.addLine(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+    };
     // A piece's sides are its left one, start and end, then its right one, end and start.
     std::size_t inSides = count;
     p[inSides] = plus(start, first.across);
     p[inSides + 3] = minus(start, first.across);
     count += 4;
-    for (std::size_t k = 1; k < pieceCount; ++k) {
-        const std::size_t outSides = count;
-        count = join(pieces[k - 1], pieces[k], inSides, count);
-        inSides = outSides;
+    pieces[0] = first;
+    for (++k;;) {
+        std::size_t held = 1;
+        for (; held <= piecesPerBlock && k + 1 < stop; ++k) {
+            if (makePiece(points[k], points[k + 1], pieces[held]))
+                ++held;
+        }
+        for (std::size_t n = 1; n < held; ++n) {
+            const std::size_t outSides = count;
+            count = join(pieces[n - 1], pieces[n], inSides, count);
+            inSides = outSides;
+        }
+        if (k + 1 >= stop)
+            break;
+        // All before the last piece's sides is placed; the next join ends those sides, and the
+        // lines of the join before them follow them.
+        addLines(inSides);
+        std::copy(p + inSides, p + count, p);
+        count -= inSides;
+        inSides = 0;
+        pieces[0] = pieces[held - 1];
     }
     p[inSides + 1] = plus(end, last.across);
     p[inSides + 2] = minus(end, last.across);
-    for (std::size_t k = 0; k < count; k += 2)
-        coverage.addLine(p[k].x, p[k].y, p[k + 1].x, p[k + 1].y);
+    addLines(count);
 }
 
 // Ends the sides of in, whose ends begin at inSides, begins those of out at count and adds

@@ -44,6 +44,7 @@ private:
         return {(m11 * -uy + m21 * ux) * halfWidth, (m12 * -uy + m22 * ux) * halfWidth};
     }
     DevicePoint along(const Piece &p) const;
+    bool makePiece(const DevicePoint &a, const DevicePoint &b, Piece &p) const;
     std::size_t join(const Piece &in, const Piece &out, std::size_t inSides, std::size_t count);
 
     double m11 = 1.0, m12 = 0.0, m21 = 0.0, m22 = 1.0;
@@ -51,7 +52,8 @@ private:
     double halfWidth = 0.0;
     double reachDistance = 0.0;
     bool cutInnerCorners = true;
-    // A run's pieces, and its lines' ends, two a line, in the order the lines are added.
+    // A block of a run's pieces, and its lines' ends, two a line, in the order the lines are
+    // added.
     std::vector<Piece> pieces;
     std::vector<DevicePoint> ends;
 };

@@ -296,8 +296,8 @@ void TestStrokeOutline::addsThePlainOutlinesLines_data()
 
 // The outline adds exactly the lines of the plain construction, in the same order, so every
 // cell gets the same bits: on random runs of curve-like bends, sharp turns, turns straight
-// back, repeated points and points that are not numbers, caps or none, and runs that begin
-// inside the points.
+// back, repeated points and points that are not numbers, caps or none, runs that begin inside
+// the points, and runs of hundreds of pieces, which the outline takes a block at a time.
 void TestStrokeOutline::addsThePlainOutlinesLines()
 {
     QFETCH(QTransform, toDevice);
@@ -315,7 +315,7 @@ void TestStrokeOutline::addsThePlainOutlinesLines()
         DevicePoint at {random.bounded(double(Columns)), random.bounded(double(Rows))};
         std::vector<DevicePoint> points {at};
         double heading = random.bounded(2 * M_PI);
-        const int count = 1 + random.bounded(40);
+        const int count = 1 + random.bounded(walk % 10 == 0 ? 1200 : 40);
         for (int k = 1; k < count; ++k) {
             const int kind = random.bounded(16);
             if (kind < 2) {
