@@ -75,6 +75,23 @@ private:
     const Weights *row;
 };
 
+// The first of count indices from first on whose element is not below, or the one after them,
+// where those below all come first.
+template<typename Below>
+int bisect(int first, int count, const Below &below)
+{
+    while (count > 0) {
+        const int half = count / 2;
+        if (below(first + half)) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
+}
+
 // The first index in begin .. last whose element is not below, where those below all come first
 // and the last one is not: found around a guess, widening from it until the answer is bracketed.
 template<typename Below>
@@ -102,17 +119,7 @@ int firstNotBelow(int begin, int last, int guess, const Below &below)
             notBelow -= step;
         }
     }
-    int first = after + 1;
-    for (int count = notBelow - first; count > 0;) {
-        const int half = count / 2;
-        if (below(first + half)) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    return first;
+    return bisect(after + 1, notBelow - after - 1, below);
 }
 
 void closeRun(std::vector<DevicePoint> &points, std::vector<PointRun> &runs, PointRun run,
@@ -309,15 +316,7 @@ void OutlineFlattener::flattenMonotone(const OutlineShape::Subpath &subpath, dou
         int k = 1;
         if (!started && n > 2 && key(cut(n - 2)) < keyLo) {
             // Skip to two points before the first in range.
-            for (int count = n - 1; count > 0;) {
-                const int half = count / 2;
-                if (key(cut(k + half)) < keyLo) {
-                    k += half + 1;
-                    count -= half + 1;
-                } else {
-                    count = half;
-                }
-            }
+            k = bisect(1, n - 1, [&](int j) { return key(cut(j)) < keyLo; });
             k = std::max(1, k - 2);
         }
         for (; going && k <= n; ++k)

@@ -174,8 +174,9 @@ void TestDevicePath::partsAreCutFromTheWhole()
                                           flattener.map(i + 2)};
                 i += 2;
                 std::size_t end = w + 1;
-                while (!(whole.points[end] == c[3]))
+                while (end + 1 < whole.points.size() && !(whole.points[end] == c[3]))
                     ++end;
+                QVERIFY(whole.points[end] == c[3]);
                 const int n = int(end - w);
                 for (int k = 1; k < n; ++k)
                     QVERIFY(whole.points[w + std::size_t(k)] == bezierPoint(c, k, n));

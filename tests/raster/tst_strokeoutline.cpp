@@ -176,23 +176,15 @@ void addPlainOutline(const std::vector<DevicePoint> &points, const PointRun &run
     }
 }
 
-// Every cell lines touched, as its bits, column by column; and clears them.
+// The running sum of every cell lines touched, as its bits, column by column; and clears them.
 std::vector<quint32> takeCells(CoverageColumns &coverage)
 {
     std::vector<quint32> bits;
-    for (int c = 0; c < coverage.width(); ++c) {
-        int first = 0;
-        int last = 0;
-        if (!coverage.takeRows(c, first, last))
-            continue;
-        float *cells = coverage.column(c);
-        for (int r = first; r <= last; ++r) {
-            quint32 b = 0;
-            std::memcpy(&b, &cells[r], sizeof b);
-            bits.insert(bits.end(), {quint32(c), quint32(r), b});
-            cells[r] = 0.0f;
-        }
-    }
+    readCoverage(coverage, coverage.width(), [&](int c, int r, float sum) {
+        quint32 b = 0;
+        std::memcpy(&b, &sum, sizeof b);
+        bits.insert(bits.end(), {quint32(c), quint32(r), b});
+    });
     return bits;
 }
 
